@@ -1,0 +1,24 @@
+#pragma once
+// A text read and written by several threads: every read is a whole copy.
+#include <mutex>
+#include <string>
+
+namespace tw {
+
+class SharedText {
+ public:
+  std::string get() const {
+    std::lock_guard lock(m_);
+    return v_;
+  }
+  void set(std::string v) {
+    std::lock_guard lock(m_);
+    v_ = std::move(v);
+  }
+
+ private:
+  mutable std::mutex m_;
+  std::string v_;
+};
+
+}  // namespace tw

@@ -1,0 +1,168 @@
+#include "app/startup.h"
+
+#include "app/globals.h"
+#include "app/log.h"
+#include "app/watchdog.h"
+
+namespace tw {
+
+std::vector<WindowOptions> windowTable() {
+  WindowOptions bar;
+  bar.name = "bar";
+  bar.title = "Tickwell";
+  bar.width = 1200;
+  bar.height = 30;
+  bar.page = "/index.html";
+  bar.onTop = true;
+  bar.frameless = true;
+  bar.resizable = false;
+  bar.transparent = true;
+  bar.inTaskbar = false;
+
+  WindowOptions bar2 = bar;
+  bar2.name = "bar2";
+
+  WindowOptions card;
+  card.name = "card";
+  card.title = "Tickwell";
+  card.width = 300;
+  card.height = 304;
+  card.page = "/card.html";
+  card.onTop = true;
+  card.frameless = true;
+  card.resizable = false;
+  card.inTaskbar = false;
+  card.background = "#16191F";
+
+  WindowOptions settings;
+  settings.name = "settings";
+  settings.title = "Tickwell settings";
+  settings.width = 980;
+  settings.height = 940;
+  settings.page = "/settings.html";
+  settings.darkTheme = true;
+  settings.background = "#16191F";
+
+  WindowOptions studio;
+  studio.name = "studio";
+  studio.title = "Tickwell Studio";
+  studio.width = 1600;
+  studio.height = 940;
+  studio.minWidth = 1200;
+  studio.minHeight = 700;
+  studio.page = "/studio.html";
+  studio.darkTheme = true;
+  studio.background = "#0E1014";
+
+  return {bar, bar2, card, settings, studio};
+}
+
+std::unique_ptr<Program> startUp(Platform platform, const StartupOptions& options) {
+  initGlobals();
+  auto program = std::make_unique<Program>();
+  Clock& clock = *platform.clock;
+
+  // 1–4: the stores and the service.
+  auto st = newStore(platform.configDir);
+  auto svc = std::make_shared<TickerService>(std::move(platform));
+  svc->st = st;
+  program->svc = svc;
+
+  // 5: the log.
+  if (options.openLogFile) {
+    if (auto path = openLog(svc->plat.configDir, svc->plat.os->ownPid(), clock.now())) program->logPath = *path;
+  }
+
+  // 6: the application.
+  svc->bind(program->registry);
+  AppOptions& app = program->options;
+  app.name = "Tickwell";
+  app.description = "Tickwell ticker";
+  app.singleInstanceId = "app.tickwell.ticker";
+  app.registry = &program->registry;
+  app.assets = options.assets;
+  app.onError = [](const std::string& what) { logLine("error: " + what + "\n" + threadStacks(64 << 10)); };
+  app.onPanic = [](const std::string& what) { logLine("panic: " + what + "\n" + threadStacks(64 << 10)); };
+  app.onSecondLaunch = [svc = svc.get()] {
+    if (svc->settingsWin) openSettings(*svc);
+  };
+  app.onShutdown = [svc = svc.get()] {
+    svc->app->runOnUi([svc] { svc->edge.release(); });
+  };
+  Program* p = program.get();
+  app.onStarted = [p] { startSequence(*p); };
+
+  // 7: the program-wide settings accessor.
+  bindCurrentSettings([st] { return st->get(); });
+
+  // 8: sleep and wake.
+  app.onSuspend = [] { logLine("sleep"); };
+  app.onResume = [svc = svc.get()] {
+    logLine("wake");
+    for (int s : {2, 6, 15}) svc->tasks.after(*svc->plat.clock, Millis{s * 1000}, [svc] { svc->apply(); });
+  };
+
+  // 9: the windows, hidden.
+  Shell& shell = *svc->app;
+  for (auto& w : windowTable()) shell.createWindow(w);
+  svc->bar = shell.window("bar");
+  svc->bar2 = shell.window("bar2");
+  svc->card = shell.window("card");
+  svc->settingsWin = shell.window("settings");
+  svc->studioWin = shell.window("studio");
+  svc->edge.hwnd = svc->bar->handle();
+  svc->edge2.hwnd = svc->bar2->handle();
+  for (Window* w : {svc->settingsWin, svc->studioWin}) {
+    w->onClosing([w] {
+      w->hide();
+      return true;  // closing only hides
+    });
+  }
+
+  // 10–11: tray and shortcuts.
+  buildTray(*svc, options.trayIcon);
+  registerShortcuts(*svc);
+  return program;
+}
+
+int runProgram(Program& program) {
+  auto result = program.svc->app->run(program.options);
+  if (!result) {
+    logLine("error: " + result.error());
+    return 1;
+  }
+  return 0;
+}
+
+void startSequence(Program& program) {
+  if (program.started.exchange(true)) return;
+  TickerService& svc = *program.svc;
+  Clock& clock = *svc.plat.clock;
+
+  // 1–2: show the first bar and place the bars, again after 1 s and 3 s.
+  svc.bar->show();
+  svc.shown = true;
+  svc.app->queue([&svc] { svc.applyNow(); });
+  svc.tasks.after(clock, Millis{1000}, [&svc] { svc.apply(); });
+  svc.tasks.after(clock, Millis{3000}, [&svc] { svc.apply(); });
+
+  // 3–6: market and news hooks, relayout, the quote store's workers and the
+  // long-running tasks come with their parts of the program.
+
+  // 7: consent for error reports.
+  installErrorConsent([st = svc.st] { return st->get().Errors == "on"; });
+
+  // 8: the UI-thread watchdog.
+  WatchdogHooks hooks;
+  hooks.queueOnUi = [&svc](std::function<void()> task) { svc.app->queue(std::move(task)); };
+  hooks.sendError = [&svc](const std::string& text) {
+    if (svc.sendError) svc.sendError(text);
+  };
+  svc.tasks.spawn([&clock, hooks](std::stop_token stop) { watchMainThread(clock, hooks, stop); });
+
+  // 9: the error report after consent.
+  if (svc.st->get().Errors == "on" && svc.afterConsent)
+    svc.tasks.spawn([fn = svc.afterConsent](std::stop_token) { fn(); });
+}
+
+}  // namespace tw

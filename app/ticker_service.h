@@ -1,0 +1,99 @@
+#pragma once
+// The one service object: it holds the stores, the windows and the bar state,
+// and answers the pages' bound operations.
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/settings.h"
+#include "app/shared_text.h"
+#include "app/tasks.h"
+#include "desktop/edge.h"
+#include "platform/platform.h"
+#include "platform/registry.h"
+
+namespace tw {
+
+// The stores of the other subsystems; each comes with its own part of the program.
+class StudioStore;
+class Brokers;
+class NewsStore;
+class Alerter;
+class Feed;
+
+// One extra bar window used when the bar spans several monitors.
+struct SpanBar {
+  Window* win = nullptr;
+  std::unique_ptr<Edge> edge;
+};
+
+class TickerService {
+ public:
+  explicit TickerService(Platform platform);
+  ~TickerService();
+
+  Platform plat;
+
+  // The fields, in the order the program's description gives them.
+  Shell* app = nullptr;
+  std::shared_ptr<Store> st;
+  std::shared_ptr<StudioStore> sd;
+  std::shared_ptr<Brokers> br;
+  std::shared_ptr<NewsStore> nw;
+  std::shared_ptr<Alerter> al;
+  Window* studioWin = nullptr;
+  std::shared_ptr<Feed> fd;
+  Window* bar = nullptr;
+  Window* bar2 = nullptr;
+  Edge edge2;
+  std::atomic<bool> shown2{false};
+  Window* card = nullptr;
+  Window* settingsWin = nullptr;
+  Edge edge;
+  std::vector<SpanBar> spans;
+  std::atomic<bool> making{false};
+  std::map<std::string, int> spanPos{{"bar", 0}};
+  std::map<std::string, std::vector<double>> flows;
+  SharedText shortcut;
+  SharedText hideKey;
+  SharedText cardSym;
+  std::atomic<int64_t> cardAtMs{0};  // when the card was opened (wall clock, ms)
+  std::atomic<bool> ignoring{false};
+  std::atomic<bool> shown{false};
+  std::atomic<bool> fsHidden{false};
+  std::atomic<bool> revealed{false};
+  std::atomic<bool> dragging{false};
+  std::string miShow = "show", miPass = "pass", miTake = "take";  // tray item ids
+
+  // Side effects of Set that belong to other parts of the program; each is
+  // plugged in by its part and does nothing until then.
+  std::function<void()> afterConsent;           // start the error report after consent
+  std::function<void(std::string keep)> prune;  // prune the alert and change logs
+  std::function<void()> applyNowFn;             // place and show the bars (UI thread)
+  std::function<void(const std::string&)> sendError;  // the error reporter
+
+  // ---- bound operations ----
+  Settings SettingsOp();
+  Settings Set(int64_t line, const std::string& key, const std::string& value);
+  Settings CopyStyle(int64_t from, int64_t to);
+  Settings ResetLine(int64_t line);
+
+  // Queues applyNow on the UI thread and returns at once.
+  void apply();
+  // Places and shows the bars, updates the tray, sends "settings". Runs on the UI thread.
+  void applyNow();
+  // Start at sign-in on or off.
+  void setAutostart(bool on);
+  // Releases the reservations of both bars and every span window.
+  void releaseAll();
+
+  // Binds every bound operation into the registry.
+  void bind(Registry& registry);
+
+  Tasks tasks;
+};
+
+}  // namespace tw

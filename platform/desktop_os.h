@@ -1,0 +1,80 @@
+#pragma once
+// The operating system beneath the shell: monitors, the screen-edge
+// reservation, window placement, cursor, the foreground window, processes,
+// and the credential store. Coordinates are physical pixels of the virtual
+// screen.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/geometry.h"
+#include "platform/result.h"
+#include "platform/shell.h"
+
+namespace tw {
+
+struct MonitorInfo {
+  Rect monitor;  // the whole monitor
+  Rect work;     // less the taskbar, panels and other reserved strips
+  bool primary = false;
+  unsigned dpi = 96;  // effective DPI (x); 0 when unknown
+  std::string name;
+};
+
+enum class ScreenEdge { Top = 1, Bottom = 3 };
+
+struct ForegroundWindow {
+  NativeHandle handle = 0;
+  int64_t pid = 0;
+  std::string className;
+  Rect rect;
+};
+
+struct TopWindow {
+  NativeHandle handle = 0;
+  int64_t pid = 0;
+  std::string className;
+  std::string title;
+  NativeHandle owner = 0;
+  bool visible = false;
+};
+
+class DesktopOS {
+ public:
+  virtual ~DesktopOS() = default;
+
+  // Every monitor, in enumeration order.
+  virtual std::vector<MonitorInfo> monitors() = 0;
+  // The window's own DPI; 0 when unknown.
+  virtual unsigned windowDpi(NativeHandle w) = 0;
+
+  // Screen-edge reservation (an application bar / a dock window's strut).
+  virtual void reserveNew(NativeHandle w) = 0;
+  virtual void reserveRemove(NativeHandle w) = 0;
+  // Moves the proposed strip clear of other reserved strips at that edge.
+  virtual Rect reserveQuery(NativeHandle w, ScreenEdge edge, Rect proposed) = 0;
+  // Reserves the strip; returns the rectangle the system leaves.
+  virtual Rect reserveSet(NativeHandle w, ScreenEdge edge, Rect strip) = 0;
+
+  // Turns a window into a plain pop-up (no caption, frame or system menu).
+  virtual void makePlainPopup(NativeHandle w) = 0;
+  // Puts the window topmost at r without activating it; keepSize ignores r's size.
+  virtual void placeTopmost(NativeHandle w, Rect r, bool keepSize) = 0;
+
+  virtual Point cursor() = 0;
+  virtual bool leftButtonDown() = 0;
+
+  virtual std::optional<ForegroundWindow> foreground() = 0;
+  virtual std::vector<TopWindow> topWindows() = 0;
+  virtual std::string processImagePath(int64_t pid) = 0;
+  virtual int64_t ownPid() = 0;
+  virtual Result<void> startProgram(const std::string& path, const std::vector<std::string>& args) = 0;
+
+  // Secrets by target ("Tickwell/...").
+  virtual Result<void> credWrite(const std::string& target, const std::string& secret) = 0;
+  virtual std::optional<std::string> credRead(const std::string& target) = 0;
+  virtual Result<void> credDelete(const std::string& target) = 0;
+};
+
+}  // namespace tw

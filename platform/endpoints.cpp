@@ -1,0 +1,48 @@
+#include "platform/endpoints.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace tw {
+
+std::string Endpoints::exchange(const std::string& id, const std::string& fallback) const {
+  auto it = exchanges.find(id);
+  return it == exchanges.end() ? fallback : it->second;
+}
+
+Result<Endpoints> loadEndpoints(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return fail("cannot read " + path);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  auto doc = nlohmann::json::parse(ss.str(), nullptr, false);
+  if (!doc.is_object()) return fail(path + " is not a JSON object");
+  Endpoints e;
+  std::map<std::string, std::string*> fixed = {
+      {"coinbaseRest", &e.coinbaseRest}, {"coinbaseWs", &e.coinbaseWs}, {"binanceWs", &e.binanceWs},
+      {"yahoo", &e.yahoo},               {"kisReal", &e.kisReal},       {"kisMock", &e.kisMock},
+      {"telegram", &e.telegram},         {"api", &e.api},
+  };
+  for (auto& [key, value] : doc.items()) {
+    if (!value.is_string()) continue;
+    auto it = fixed.find(key);
+    if (it != fixed.end())
+      *it->second = value.get<std::string>();
+    else
+      e.exchanges[key] = value.get<std::string>();
+  }
+  return e;
+}
+
+Endpoints endpointsFromEnvironment() {
+  Endpoints e;
+  if (const char* file = std::getenv("TICKWELL_ENDPOINTS"); file && *file) {
+    if (auto loaded = loadEndpoints(file)) e = *loaded;
+  }
+  if (const char* api = std::getenv("TICKWELL_API"); api && *api) e.api = api;
+  return e;
+}
+
+}  // namespace tw

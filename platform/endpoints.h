@@ -1,0 +1,35 @@
+#pragma once
+// Every outside host the program talks to. Tests and the harness point these
+// at loopback servers; the program reads a file named by TICKWELL_ENDPOINTS.
+#include <map>
+#include <string>
+
+#include "platform/result.h"
+
+namespace tw {
+
+struct Endpoints {
+  std::string coinbaseRest = "https://api.exchange.coinbase.com";
+  std::string coinbaseWs = "wss://ws-feed.exchange.coinbase.com";
+  std::string binanceWs = "wss://stream.binance.com:9443";
+  std::string yahoo = "https://query1.finance.yahoo.com";
+  std::string kisReal = "https://openapi.koreainvestment.com:9443";
+  std::string kisMock = "https://openapivts.koreainvestment.com:29443";
+  std::string telegram = "https://api.telegram.org";
+  std::string api = "https://api.tickwell.app";
+  // Exchange id → base address; an exchange not listed uses its own default.
+  std::map<std::string, std::string> exchanges;
+
+  // The base address of an exchange: its override, else fallback.
+  std::string exchange(const std::string& id, const std::string& fallback) const;
+};
+
+// Reads a JSON object of name → base address over the defaults. Names other
+// than the fixed ones are exchange ids.
+Result<Endpoints> loadEndpoints(const std::string& path);
+
+// The defaults, the "TICKWELL_API" override of the service endpoint, and the
+// file named by TICKWELL_ENDPOINTS when set.
+Endpoints endpointsFromEnvironment();
+
+}  // namespace tw

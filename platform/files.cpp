@@ -1,0 +1,84 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+
+namespace tw {
+namespace {
+
+std::mutex hookMutex;
+std::function<bool(const std::string&)> beforeRename;
+std::atomic<unsigned> tmpCounter{0};
+
+}  // namespace
+
+std::optional<std::string> readFile(const std::string& path, size_t maxBytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  in.seekg(0, std::ios::end);
+  auto size = in.tellg();
+  if (size < 0 || static_cast<size_t>(size) > maxBytes) return std::nullopt;
+  in.seekg(0);
+  std::string data(static_cast<size_t>(size), '\0');
+  if (!in.read(data.data(), size)) return std::nullopt;
+  return data;
+}
+
+Result<void> writeFileAtomic(const std::string& path, const std::string& data) {
+  std::string tmp = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(tmpCounter++);
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return fail(std::string("cannot write ") + path + ": " + std::strerror(errno));
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      ::close(fd);
+      ::unlink(tmp.c_str());
+      return fail(std::string("cannot write ") + path + ": " + std::strerror(err));
+    }
+    done += static_cast<size_t>(n);
+  }
+  ::fsync(fd);
+  ::close(fd);
+  {
+    std::lock_guard lock(hookMutex);
+    if (beforeRename && !beforeRename(tmp)) return fail("write of " + path + " abandoned");
+  }
+  if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    int err = errno;
+    ::unlink(tmp.c_str());
+    return fail(std::string("cannot replace ") + path + ": " + std::strerror(err));
+  }
+  return {};
+}
+
+Result<void> makeDirs(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::create_directories(path, ec);
+  if (ec) return fail("cannot create " + path + ": " + ec.message());
+  ::chmod(path.c_str(), 0755);
+  return {};
+}
+
+std::string joinPath(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  if (dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+
+void setBeforeRenameHook(std::function<bool(const std::string&)> hook) {
+  std::lock_guard lock(hookMutex);
+  beforeRename = std::move(hook);
+}
+
+}  // namespace tw

@@ -1,0 +1,28 @@
+#pragma once
+// File helpers shared by every store that keeps a file.
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/result.h"
+
+namespace tw {
+
+// The whole file, or nullopt when it cannot be read. Files larger than
+// maxBytes are refused, so a runaway file cannot exhaust memory.
+std::optional<std::string> readFile(const std::string& path, size_t maxBytes = 64u << 20);
+
+// Writes data to a temporary file in the same folder (mode 0644), flushes it
+// and renames it over path, so a crash never leaves half a file.
+Result<void> writeFileAtomic(const std::string& path, const std::string& data);
+
+// Creates the folder and its parents with mode 0755.
+Result<void> makeDirs(const std::string& path);
+
+std::string joinPath(const std::string& dir, const std::string& name);
+
+// For tests: called after the temporary file is written and before the
+// rename; returning false abandons the write as a crash would.
+void setBeforeRenameHook(std::function<bool(const std::string& tmpPath)> hook);
+
+}  // namespace tw

@@ -1,0 +1,71 @@
+#pragma once
+// The network as the core sees it: one HTTP client and a factory of WebSocket
+// connections. Implementations live beside the platform; tests use the real
+// ones against loopback servers.
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/result.h"
+
+namespace tw {
+
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+struct HttpRequest {
+  std::string method = "GET";
+  std::string url;
+  Headers headers;
+  std::string body;
+  std::chrono::milliseconds timeout{10000};
+};
+
+struct HttpResponse {
+  long status = 0;
+  Headers headers;
+  std::string body;
+  // The value of the first header named name (case-insensitive), or "".
+  std::string header(std::string_view name) const;
+};
+
+class HttpClient {
+ public:
+  virtual ~HttpClient() = default;
+  // Fails only when no answer came (refused, time-out, TLS); any HTTP status is a response.
+  virtual Result<HttpResponse> send(const HttpRequest& req) = 0;
+
+  Result<HttpResponse> get(std::string url, std::chrono::milliseconds timeout = std::chrono::milliseconds{10000},
+                           Headers headers = {}) {
+    HttpRequest req;
+    req.url = std::move(url);
+    req.timeout = timeout;
+    req.headers = std::move(headers);
+    return send(req);
+  }
+};
+
+// One WebSocket connection. connect, send and read are called from the one
+// task that owns the connection; close may come from any thread and makes a
+// blocked read return an error.
+class WebSocket {
+ public:
+  virtual ~WebSocket() = default;
+  virtual Result<void> connect(const std::string& url, std::chrono::milliseconds timeout) = 0;
+  virtual Result<void> send(const std::string& text) = 0;
+  // Blocks for the next whole text message.
+  virtual Result<std::string> read() = 0;
+  virtual void close() = 0;
+};
+
+struct Net {
+  std::shared_ptr<HttpClient> http;
+  std::function<std::unique_ptr<WebSocket>()> newWebSocket;
+};
+
+// The libcurl HTTP client (TLS verification on).
+std::shared_ptr<HttpClient> curlHttpClient();
+
+}  // namespace tw

@@ -1,0 +1,53 @@
+#include "platform/registry.h"
+
+#include <mutex>
+
+namespace tw {
+
+void Registry::bind(const std::string& name, Handler handler) {
+  std::unique_lock lock(m_);
+  uint32_t id = fnv1a(name);
+  ids_[name] = id;
+  byId_[id] = Entry{name, std::move(handler)};
+}
+
+Result<Json> Registry::call(const std::string& name, const Json& args) const { return call(fnv1a(name), args); }
+
+Result<Json> Registry::call(uint32_t id, const Json& args) const {
+  Handler handler;
+  std::string name;
+  {
+    std::shared_lock lock(m_);
+    auto it = byId_.find(id);
+    if (it == byId_.end()) return fail("unknown operation");
+    handler = it->second.handler;
+    name = it->second.name;
+  }
+  // A handler's exception is an error of that call, never of the caller.
+  try {
+    return handler(args);
+  } catch (const std::exception& e) {
+    return fail(name + ": " + e.what());
+  }
+}
+
+bool Registry::has(const std::string& name) const {
+  std::shared_lock lock(m_);
+  return ids_.count(name) > 0;
+}
+
+std::vector<std::string> Registry::names() const {
+  std::shared_lock lock(m_);
+  std::vector<std::string> out;
+  for (auto& [name, id] : ids_) out.push_back(name);
+  return out;
+}
+
+std::optional<std::string> Registry::nameOf(uint32_t id) const {
+  std::shared_lock lock(m_);
+  auto it = byId_.find(id);
+  if (it == byId_.end()) return std::nullopt;
+  return it->second.name;
+}
+
+}  // namespace tw

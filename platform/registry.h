@@ -1,0 +1,123 @@
+#pragma once
+// The bound operations the pages call: name (and its 32-bit FNV-1a id) →
+// handler taking the JSON array of arguments and returning a JSON result or
+// an error text. Both bridge transports (web view, harness) dispatch here.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include "platform/json.h"
+#include <shared_mutex>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "platform/result.h"
+
+namespace tw {
+
+
+using Handler = std::function<Result<Json>(const Json& args)>;
+
+constexpr uint32_t fnv1a(std::string_view s) {
+  uint32_t h = 2166136261u;
+  for (char c : s) {
+    h ^= static_cast<uint8_t>(c);
+    h *= 16777619u;
+  }
+  return h;
+}
+
+class Registry {
+ public:
+  // Binds name to a handler; a second bind of the same name replaces it.
+  void bind(const std::string& name, Handler handler);
+
+  // Binds a typed function: each JSON argument is converted to the
+  // parameter's type, and the return value (a value, void or a Result) to JSON.
+  template <typename R, typename... A>
+  void bind(const std::string& name, std::function<R(A...)> fn);
+  template <typename F>
+  void bindFn(const std::string& name, F&& f) {
+    bind(name, std::function(std::forward<F>(f)));
+  }
+
+  Result<Json> call(const std::string& name, const Json& args) const;
+  Result<Json> call(uint32_t id, const Json& args) const;
+  bool has(const std::string& name) const;
+  std::vector<std::string> names() const;
+  std::optional<std::string> nameOf(uint32_t id) const;
+
+ private:
+  struct Entry {
+    std::string name;
+    Handler handler;
+  };
+  mutable std::shared_mutex m_;
+  std::map<std::string, uint32_t> ids_;
+  std::map<uint32_t, Entry> byId_;
+};
+
+namespace detail {
+
+template <typename T>
+Result<T> argAt(const std::string& op, const Json& args, size_t i) {
+  using V = std::decay_t<T>;
+  if (i >= args.size()) return fail(op + ": missing argument " + std::to_string(i + 1));
+  try {
+    const Json& a = args[i];
+    if constexpr (std::is_same_v<V, bool>) {
+      if (!a.is_boolean()) throw std::invalid_argument("boolean");
+    } else if constexpr (std::is_integral_v<V>) {
+      if (!a.is_number_integer()) {
+        // Pages send whole numbers; a float with no fraction is still one.
+        if (a.is_number_float() && a.get<double>() == static_cast<double>(static_cast<int64_t>(a.get<double>())))
+          return static_cast<V>(a.get<double>());
+        throw std::invalid_argument("integer");
+      }
+    } else if constexpr (std::is_floating_point_v<V>) {
+      if (!a.is_number()) throw std::invalid_argument("number");
+    } else if constexpr (std::is_same_v<V, std::string>) {
+      if (!a.is_string()) throw std::invalid_argument("text");
+    }
+    return a.get<V>();
+  } catch (const std::exception& e) {
+    return fail(op + ": argument " + std::to_string(i + 1) + " has the wrong type");
+  }
+}
+
+template <typename T>
+struct IsResult : std::false_type {};
+template <typename T>
+struct IsResult<Result<T>> : std::true_type {};
+
+}  // namespace detail
+
+template <typename R, typename... A>
+void Registry::bind(const std::string& name, std::function<R(A...)> fn) {
+  bind(name, Handler([name, fn = std::move(fn)](const Json& args) -> Result<Json> {
+         if (!args.is_array()) return fail(name + ": arguments must be a list");
+         return [&]<size_t... I>(std::index_sequence<I...>) -> Result<Json> {
+           std::tuple<Result<std::decay_t<A>>...> parsed{detail::argAt<A>(name, args, I)...};
+           std::string err;
+           ((err.empty() && !std::get<I>(parsed).ok() ? (void)(err = std::get<I>(parsed).error()) : (void)0), ...);
+           if (!err.empty()) return fail(err);
+           if constexpr (std::is_void_v<R>) {
+             fn(std::move(std::get<I>(parsed).value())...);
+             return Json(nullptr);
+           } else if constexpr (detail::IsResult<R>::value) {
+             auto r = fn(std::move(std::get<I>(parsed).value())...);
+             if (!r.ok()) return fail(r.error());
+             if constexpr (std::is_same_v<R, Result<void>>)
+               return Json(nullptr);
+             else
+               return Json(std::move(r.value()));
+           } else {
+             return Json(fn(std::move(std::get<I>(parsed).value())...));
+           }
+         }(std::index_sequence_for<A...>{});
+       }));
+}
+
+}  // namespace tw

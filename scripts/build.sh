@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Configures (once) and builds one build tree. Usage: build.sh [release|asan|tsan] [ninja targets...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+kind=${1:-release}
+shift || true
+case "$kind" in
+  release) dir=build; flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
+  asan) dir=build-asan; flags=(-DCMAKE_BUILD_TYPE=Debug -DTICKWELL_SANITIZE=address -DTICKWELL_SHELL=OFF -DTICKWELL_BENCH=OFF -DTICKWELL_TOOLS=OFF) ;;
+  tsan) dir=build-tsan; flags=(-DCMAKE_BUILD_TYPE=Debug -DTICKWELL_SANITIZE=thread -DTICKWELL_SHELL=OFF -DTICKWELL_BENCH=OFF -DTICKWELL_TOOLS=OFF) ;;
+  *) echo "unknown build kind: $kind" >&2; exit 2 ;;
+esac
+export CCACHE_DIR=${CCACHE_DIR:-$PWD/.ccache}
+if [ ! -f "$dir/build.ninja" ]; then
+  cmake -S . -B "$dir" -G Ninja "${flags[@]}" >/dev/null
+fi
+ninja -C "$dir" -j"${JOBS:-2}" "$@"

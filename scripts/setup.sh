@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Installs the Debian packages (and, when frontend/ exists, the npm packages)
+# that building, running and testing Tickwell need. Quick when all is there.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(
+  # build
+  cmake ninja-build g++ pkg-config ccache
+  # core libraries
+  libcurl4-openssl-dev libwebsockets-dev libssl-dev nlohmann-json3-dev libfmt-dev
+  libre2-dev libpugixml-dev
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libclang-rt-14-dev
+  # the Linux desktop shell
+  libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev libxrandr-dev libxext-dev
+  libayatana-appindicator3-dev libnotify-dev libsecret-1-dev
+  # headless desktop tests
+  xvfb openbox xcompmgr xdotool x11-utils x11-xserver-utils imagemagick
+  dbus dbus-x11 gnome-keyring
+  # pages
+  chromium
+)
+
+# Node.js 20 with npm may come from elsewhere than Debian; take Debian's only when absent.
+command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  sudo=""
+  [ "$(id -u)" = 0 ] || sudo="sudo"
+  echo "installing: ${missing[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+if [ -f frontend/package.json ]; then
+  stamp=frontend/node_modules/.installed-lock
+  if [ ! -f "$stamp" ] || [ frontend/package-lock.json -nt "$stamp" ]; then
+    (cd frontend && npm ci --no-audit --no-fund --loglevel=error) && cp frontend/package-lock.json "$stamp"
+  fi
+fi

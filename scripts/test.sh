@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds, and runs every test: the unit and
+# integration tests, the desktop tests under a throw-away X display, the page
+# tests, and the unit tests again under AddressSanitizer+UBSan and ThreadSanitizer.
+# Usage: test.sh [stage...]   stages: unit desktop pages asan tsan (default: all)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+stages=("$@")
+((${#stages[@]})) || stages=(unit desktop pages asan tsan)
+
+scripts/setup.sh
+failed=()
+run_stage() {
+  local name=$1
+  shift
+  echo "==== $name"
+  if "$@"; then echo "==== $name: ok"; else echo "==== $name: FAILED"; failed+=("$name"); fi
+}
+
+ctest_in() {  # ctest_in DIR LABEL
+  (cd "$1" && ctest -L "$2" --output-on-failure -j2 --timeout 300)
+}
+
+for stage in "${stages[@]}"; do
+  case "$stage" in
+    unit) run_stage unit bash -c 'scripts/build.sh release && cd build && ctest -L unit --output-on-failure -j2 --timeout 300' ;;
+    desktop)
+      if [ -x scripts/headless.sh ]; then
+        run_stage desktop bash -c 'scripts/build.sh release && scripts/headless.sh -- bash -c "cd build && ctest -L desktop --output-on-failure --timeout 300"'
+      fi ;;
+    pages)
+      if [ -f frontend/package.json ]; then
+        run_stage pages bash -c 'scripts/build.sh release && cd frontend && npm test --silent'
+      fi ;;
+    asan) run_stage asan bash -c 'scripts/build.sh asan && cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest -L unit --output-on-failure -j2 --timeout 600' ;;
+    tsan) run_stage tsan bash -c 'scripts/build.sh tsan && cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/../tests/tsan.supp" ctest -L unit --output-on-failure -j2 --timeout 600' ;;
+    *) echo "unknown stage: $stage"; exit 2 ;;
+  esac
+done
+
+if ((${#failed[@]})); then
+  echo "failed stages: ${failed[*]}"
+  exit 1
+fi
+echo "all test stages passed"
