@@ -10,7 +10,9 @@ case "$kind" in
   tsan) dir=build-tsan; flags=(-DCMAKE_BUILD_TYPE=Debug -DTICKWELL_SANITIZE=thread -DTICKWELL_SHELL=OFF -DTICKWELL_BENCH=OFF -DTICKWELL_TOOLS=OFF) ;;
   *) echo "unknown build kind: $kind" >&2; exit 2 ;;
 esac
-export CCACHE_DIR=${CCACHE_DIR:-$PWD/.ccache}
+# One compiler cache per user, shared by every checkout: paths are taken
+# relative to the checkout, so a fresh clone reuses what another built.
+export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1 CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
 if [ ! -f "$dir/build.ninja" ]; then
   cmake -S . -B "$dir" -G Ninja "${flags[@]}" >/dev/null
 fi
