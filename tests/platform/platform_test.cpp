@@ -1,0 +1,112 @@
+// Small platform pieces: endpoints file, web addresses, files, the registry's
+// typed binding, and the manual clock.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "platform/endpoints.h"
+#include "platform/fake/fake_desktop.h"
+#include "platform/fake/manual_clock.h"
+#include "platform/files.h"
+#include "platform/registry.h"
+#include "platform/shell.h"
+#include "support/temp_dir.h"
+
+namespace tw {
+namespace {
+
+TEST(Endpoints, FileOverridesKnownNamesAndListsExchanges) {
+  test::TempDir dir;
+  dir.write("e.json", R"({"coinbaseRest": "http://127.0.0.1:1", "api": "http://127.0.0.1:2",
+                         "kraken": "http://127.0.0.1:3", "bad": 5})");
+  auto e = loadEndpoints(dir.file("e.json"));
+  ASSERT_TRUE(e.ok()) << e.error();
+  EXPECT_EQ(e->coinbaseRest, "http://127.0.0.1:1");
+  EXPECT_EQ(e->api, "http://127.0.0.1:2");
+  EXPECT_EQ(e->binanceWs, Endpoints{}.binanceWs);
+  EXPECT_EQ(e->exchange("kraken", "https://api.kraken.com"), "http://127.0.0.1:3");
+  EXPECT_EQ(e->exchange("bybit", "https://api.bybit.com"), "https://api.bybit.com");
+  EXPECT_EQ(e->exchanges.count("bad"), 0u);
+  dir.write("bad.json", "[1]");
+  EXPECT_FALSE(loadEndpoints(dir.file("bad.json")).ok());
+  EXPECT_FALSE(loadEndpoints(dir.file("missing.json")).ok());
+}
+
+TEST(WebAddress, OnlyHttpAndHttps) {
+  struct {
+    const char* url;
+    bool ok;
+  } cases[] = {{"https://example.com/x", true}, {"HTTP://example.com", true}, {"http://", false},
+               {"file:///etc/passwd", false},    {"javascript:alert(1)", false}, {"ms-settings:startupapps", false},
+               {"", false},                      {" https://x", false}};
+  for (auto& c : cases) EXPECT_EQ(isWebAddress(c.url), c.ok) << c.url;
+}
+
+TEST(Files, AtomicWriteReplacesWholeFileAndLeavesNoTemporary) {
+  test::TempDir dir;
+  ASSERT_TRUE(writeFileAtomic(dir.file("a.json"), "first").ok());
+  ASSERT_TRUE(writeFileAtomic(dir.file("a.json"), "second").ok());
+  EXPECT_EQ(*readFile(dir.file("a.json")), "second");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+  EXPECT_FALSE(writeFileAtomic(dir.file("missing/a.json"), "x").ok());
+  EXPECT_FALSE(readFile(dir.file("a.json"), 3).has_value());  // over the size limit
+}
+
+TEST(Registry, TypedBindingConvertsArgumentsAndResults) {
+  Registry r;
+  r.bindFn("Add", [](int64_t a, int64_t b) { return a + b; });
+  r.bindFn("Greet", [](std::string name, bool loud) { return loud ? "HI " + name : "hi " + name; });
+  r.bindFn("Fails", []() -> Result<int> { return fail("That did not work."); });
+  r.bindFn("Nothing", []() {});
+  r.bindFn("Throws", []() -> int { throw std::runtime_error("inner"); });
+  EXPECT_EQ(*r.call("Add", Json::array({2, 3})), 5);
+  EXPECT_EQ(*r.call("Add", Json::array({2.0, 3})), 5);  // whole floats are integers
+  EXPECT_FALSE(r.call("Add", Json::array({2.5, 3})).ok());
+  EXPECT_FALSE(r.call("Add", Json::array({"2", 3})).ok());
+  EXPECT_EQ(*r.call("Greet", Json::array({"ann", true})), "HI ann");
+  EXPECT_FALSE(r.call("Greet", Json::array({"ann", 1})).ok());
+  EXPECT_EQ(r.call("Fails", Json::array()).error(), "That did not work.");
+  EXPECT_TRUE(r.call("Nothing", Json::array())->is_null());
+  EXPECT_EQ(r.call("Throws", Json::array()).error(), "Throws: inner");
+  EXPECT_EQ(r.nameOf(fnv1a("Add")), "Add");
+  EXPECT_EQ(fnv1a(""), 2166136261u);
+  EXPECT_EQ(fnv1a("a"), 0xe40c292cu);
+}
+
+TEST(ManualClock, SleepersWakeOnlyWhenTheirTimeComes) {
+  fake::ManualClock clock;
+  std::atomic<int> woke{0};
+  std::jthread sleeper([&](std::stop_token st) {
+    if (clock.sleepFor(Millis{1000}, st)) ++woke;
+  });
+  ASSERT_TRUE(clock.waitForSleep(Millis{1000}));
+  clock.advance(Millis{999});
+  EXPECT_TRUE(clock.waitForSleep(Millis{1}));
+  EXPECT_EQ(woke, 0);
+  clock.advance(Millis{1});
+  sleeper.join();
+  EXPECT_EQ(woke, 1);
+
+  std::jthread stopped([&](std::stop_token st) {
+    if (!clock.sleepFor(Millis{1000}, st)) woke += 10;
+  });
+  ASSERT_TRUE(clock.waitForSleepers(1));
+  stopped.request_stop();
+  stopped.join();
+  EXPECT_EQ(woke, 11);
+}
+
+TEST(FakeDesktop, ParsesMonitorSpecs) {
+  auto m = fake::FakeDesktop::parseMonitors("1920x1080,1280x1024@1.5,800x600+4000+100");
+  ASSERT_TRUE(m.ok()) << m.error();
+  ASSERT_EQ(m->size(), 3u);
+  EXPECT_TRUE((*m)[0].primary);
+  EXPECT_EQ((*m)[1].monitor, (Rect{1920, 0, 3200, 1024}));
+  EXPECT_EQ((*m)[1].dpi, 144u);
+  EXPECT_EQ((*m)[2].monitor, (Rect{4000, 100, 4800, 700}));
+  for (const char* bad : {"", "x", "0x100", "100x100@0", "100x100+5"})
+    EXPECT_FALSE(fake::FakeDesktop::parseMonitors(bad).ok()) << bad;
+}
+
+}  // namespace
+}  // namespace tw
