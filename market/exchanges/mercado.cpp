@@ -48,7 +48,7 @@ class Mercado final : public Adapter {
     auto doc = f.get("/api/v4/tickers?symbols=" + ids);
     if (!doc) return fail(doc.error());
     if (auto ok = expectArray(doc->root(), "tickers"); !ok) return fail(ok.error());
-    return collectTickers(doc->root(), "pair", m, fields_);
+    return keepOnly(collectTickers(doc->root(), "pair", m, fields_), wanted);
   }
 
   Result<Ticker> one(Fetcher& f, const Markets& m, const Market& market) override {

@@ -51,7 +51,7 @@ class UpbitLike final : public Adapter {
     auto doc = f.get("/v1/ticker?markets=" + ids);
     if (!doc) return fail(doc.error());
     if (auto ok = expectArray(doc->root(), "tickers"); !ok) return fail(ok.error());
-    return collectTickers(doc->root(), "market", m, fields_);
+    return keepOnly(collectTickers(doc->root(), "market", m, fields_), wanted);
   }
 
   Result<Ticker> one(Fetcher& f, const Markets& m, const Market& market) override {
