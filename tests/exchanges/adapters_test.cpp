@@ -39,7 +39,9 @@ std::unique_ptr<ex::ExchangeClient> clientFor(const std::string& id, const std::
 void expectSame(const Ticker& got, const Ticker& want, const std::string& what) {
   auto check = [&](const std::optional<double>& g, const std::optional<double>& w, const char* field) {
     ASSERT_EQ(g.has_value(), w.has_value()) << what << " " << field;
-    if (w) EXPECT_NEAR(*g, *w, std::abs(*w) * 1e-9 + 1e-9) << what << " " << field;
+    if (w) {
+      EXPECT_NEAR(*g, *w, std::abs(*w) * 1e-9 + 1e-9) << what << " " << field;
+    }
   };
   check(got.last, want.last, "last");
   check(got.open, want.open, "open");
@@ -172,7 +174,9 @@ TEST_P(AdapterTest, HostileAnswersNeverCrash) {
     auto fresh = clientFor(c.id, server.base());
     auto loaded = fresh->loadMarkets();
     EXPECT_FALSE(loaded) << c.id << " accepted " << body.substr(0, 40);
-    if (!loaded) EXPECT_FALSE(ex::isFault(loaded.error())) << loaded.error();
+    if (!loaded) {
+      EXPECT_FALSE(ex::isFault(loaded.error())) << loaded.error();
+    }
     // With good markets, hostile ticker answers.
     server.clear();
     serve(server, c.routes);

@@ -11,14 +11,14 @@
 namespace tw::test {
 namespace {
 
-struct Run {
+struct ProbeRun {
   int status = -1;
   std::string out;
 };
 
-Run runProbe(const std::string& args) {
+ProbeRun runProbe(const std::string& args) {
 #ifdef EXCHANGE_PROBE
-  Run r;
+  ProbeRun r;
   FILE* p = popen((std::string(EXCHANGE_PROBE) + " " + args + " 2>/dev/null").c_str(), "r");
   if (!p) return r;
   char buf[4096];
@@ -54,7 +54,7 @@ class ProbeTest : public ::testing::Test {
 };
 
 TEST_F(ProbeTest, LoadListsTheMarkets) {
-  Run r = runProbe("--base-url " + server.base() + " binance load");
+  ProbeRun r = runProbe("--base-url " + server.base() + " binance load");
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(Json::parse(r.out), Json::parse(R"({"markets":["BTC/USDT","ETH/BTC"]})"));
   // The path is kept, only scheme, host and port are replaced.
@@ -62,16 +62,16 @@ TEST_F(ProbeTest, LoadListsTheMarkets) {
 }
 
 TEST_F(ProbeTest, TickersAllAndOne) {
-  Run some = runProbe("--base-url " + server.base() + "/ binance tickers BTC/USDT NOPE/USD");
+  ProbeRun some = runProbe("--base-url " + server.base() + "/ binance tickers BTC/USDT NOPE/USD");
   ASSERT_EQ(some.status, 0) << some.out;
   EXPECT_EQ(Json::parse(some.out), Json::parse(R"({"tickers":{"BTC/USDT":{"last":60000.0,"open":50000.0,
       "high":61000.0,"low":49000.0,"baseVolume":100.0,"quoteVolume":5500000.0,"percentage":20.0}}})"));
-  Run all = runProbe("--base-url=" + server.base() + " binance all");
+  ProbeRun all = runProbe("--base-url=" + server.base() + " binance all");
   ASSERT_EQ(all.status, 0) << all.out;
   auto j = Json::parse(all.out);
   EXPECT_EQ(j["tickers"].size(), 2u);
   EXPECT_TRUE(j["tickers"].contains("ETH/BTC"));
-  Run one = runProbe("--base-url " + server.base() + " binance ticker BTC/USDT");
+  ProbeRun one = runProbe("--base-url " + server.base() + " binance ticker BTC/USDT");
   ASSERT_EQ(one.status, 0) << one.out;
   EXPECT_EQ(Json::parse(one.out)["tickers"]["BTC/USDT"]["last"], 60000.0);
 }
@@ -81,7 +81,7 @@ TEST_F(ProbeTest, AbsentFiguresAreNull) {
   for (const auto& c : exchangeCases())
     if (c.id == "gemini")
       for (const auto& r : c.routes) gemini.on(r.path, r.body);
-  Run r = runProbe("--base-url " + gemini.base() + " gemini tickers BTC/USD");
+  ProbeRun r = runProbe("--base-url " + gemini.base() + " gemini tickers BTC/USD");
   ASSERT_EQ(r.status, 0) << r.out;
   auto t = Json::parse(r.out)["tickers"]["BTC/USD"];
   EXPECT_EQ(t["last"], 60000.0);
@@ -102,7 +102,7 @@ TEST_F(ProbeTest, ErrorsPrintAnErrorObjectAndExitOne) {
       {"--base-url " + server.base() + " bitflyer tickers BTC/JPY", ""},
   };
   for (const auto& c : cases) {
-    Run r = runProbe(c.args);
+    ProbeRun r = runProbe(c.args);
     EXPECT_EQ(r.status, 1) << c.args << " → " << r.out;
     auto j = Json::parse(r.out, nullptr, false);
     ASSERT_TRUE(j.is_object() && j.contains("error")) << r.out;

@@ -27,7 +27,7 @@ ExchangeServer::ExchangeServer() : server_(std::make_unique<httplib::Server>()) 
   server_->Post(".*", handle);
   port_ = server_->bind_to_any_port("127.0.0.1");
   thread_ = std::thread([this] { server_->listen_after_bind(); });
-  server_->wait_until_ready();
+  while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 ExchangeServer::~ExchangeServer() {
