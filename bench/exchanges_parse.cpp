@@ -4,6 +4,8 @@
 // ticker.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 #include "exchanges_answers.h"
 #include "market/exchanges/exchange_client.h"
 
@@ -57,7 +59,10 @@ void readAllTickers(benchmark::State& state, const std::string& id) {
 // and Coincheck a handful, read one per request.
 const int kMarkets = 3000;
 
-#define EXCHANGE(id, n) BENCHMARK_CAPTURE(readAllTickers, id, #id)->Arg(n)->Unit(benchmark::kMicrosecond)
+// The least of the repetitions is the figure least disturbed by other work on the machine.
+double least(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+#define EXCHANGE(id, n) \
+  BENCHMARK_CAPTURE(readAllTickers, id, #id)->Arg(n)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", least)
 EXCHANGE(binance, kMarkets);
 EXCHANGE(okx, kMarkets);
 EXCHANGE(bybit, kMarkets);

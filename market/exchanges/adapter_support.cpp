@@ -1,5 +1,6 @@
 // The shared parts of the adapters: errors, markets, codes and the fetcher.
 #include <algorithm>
+#include <cstring>
 #include <cctype>
 #include <thread>
 
@@ -218,16 +219,38 @@ std::string exchangeMessage(const JVal& root) { return tidy(messageOf(root)); }
 
 namespace tw::ex {
 
+namespace {
+// Key comparison for short keys: length and first byte decide most cases without a call.
+inline bool sameKey(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && (a.empty() || (a[0] == b[0] && std::memcmp(a.data(), b.data(), a.size()) == 0));
+}
+}  // namespace
+
 Ticker readTicker(const JVal& obj, const TickerFields& f) {
   Ticker t;
-  auto get = [&](const char* key) -> std::optional<double> { return key ? obj[key].num() : std::nullopt; };
-  t.last = get(f.last);
-  t.open = get(f.open);
-  t.high = get(f.high);
-  t.low = get(f.low);
-  t.baseVolume = get(f.baseVolume);
-  t.quoteVolume = get(f.quoteVolume);
-  t.percentage = get(f.percentage);
+  // One pass over the object's members; the first of a repeated key counts.
+  const char* names[7] = {f.last, f.open, f.high, f.low, f.baseVolume, f.quoteVolume, f.percentage};
+  std::optional<double>* slots[7] = {&t.last, &t.open, &t.high, &t.low, &t.baseVolume, &t.quoteVolume, &t.percentage};
+  std::string_view keys[7];
+  bool pending[7] = {};
+  int left = 0;
+  for (int i = 0; i < 7; ++i)
+    if (names[i]) {
+      keys[i] = names[i];
+      pending[i] = true;
+      ++left;
+    }
+  obj.members([&](std::string_view key, JVal v) {
+    if (left == 0) return;
+    for (int i = 0; i < 7; ++i) {
+      if (pending[i] && sameKey(key, keys[i])) {
+        pending[i] = false;
+        --left;
+        *slots[i] = v.num();
+        return;
+      }
+    }
+  });
   if (t.percentage) *t.percentage *= f.percentScale;
   if (!t.percentage && f.percentFromOpen) t.percentage = changeFromOpen(t.open, t.last);
   return t;

@@ -4,6 +4,8 @@
 // vol_btc, vol_idr}}, "prices_24h":{"btcidr": price 24 hours ago}}); one
 // market: GET /api/ticker/btcidr ({"ticker":{last, high, low, vol_btc, vol_idr}}).
 // Public limit: 180 requests a minute.
+#include <unordered_map>
+
 #include "market/exchanges/adapter.h"
 
 namespace tw::ex {
@@ -31,12 +33,17 @@ class Indodax final : public Adapter {
     if (!doc) return fail(doc.error());
     JVal tickers = doc->root()["tickers"], prices24h = doc->root()["prices_24h"];
     if (!tickers.isObject()) return badResponse("no tickers in the answer");
+    // One pass over the prices 24 hours ago, looked up by market afterwards.
+    std::unordered_map<std::string_view, JVal> open24h;
+    prices24h.members([&](std::string_view id, JVal price) {
+      if (const Market* mk = m.byAlt(id)) open24h.emplace(mk->alt, price);
+    });
     Tickers out;
     tickers.members([&](std::string_view id, JVal t) {
       const Market* mk = m.byId(id);
       if (!mk) return;
       Ticker tk = read(t, *mk);
-      tk.open = prices24h[mk->alt].num();
+      if (auto it = open24h.find(mk->alt); it != open24h.end()) tk.open = it->second.num();
       tk.percentage = changeFromOpen(tk.open, tk.last);  // against the price 24 hours ago
       out.insert_or_assign(mk->symbol, tk);
     });

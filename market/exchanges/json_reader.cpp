@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace tw::ex {
@@ -10,97 +11,114 @@ namespace {
 
 constexpr int kMaxDepth = 128;
 
+// A recursive-descent parser over raw pointers (kept in locals in the hot
+// loops so the compiler need not reload them after each node is written).
 class Parser {
  public:
-  Parser(const std::string& text, std::vector<JsonDoc::Node>& nodes) : s_(text), nodes_(nodes) {}
+  Parser(const std::string& text, std::vector<JsonDoc::Node>& nodes)
+      : begin_(text.data()), cur_(text.data()), end_(text.data() + text.size()), nodes_(nodes) {}
 
   bool run() {
-    if (s_.size() >= std::numeric_limits<uint32_t>::max()) return false;
+    if (static_cast<size_t>(end_ - begin_) >= std::numeric_limits<uint32_t>::max()) return false;
     skipSpace();
     if (!value(0)) return false;
     skipSpace();
-    return p_ == s_.size();
+    return cur_ == end_;
   }
-  size_t where() const { return p_; }
+  size_t where() const { return static_cast<size_t>(cur_ - begin_); }
 
  private:
   using Type = JsonDoc::Type;
 
+  static bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+  static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
   void skipSpace() {
-    while (p_ < s_.size()) {
-      char c = s_[p_];
-      if (c != ' ' && c != '\n' && c != '\r' && c != '\t') break;
-      ++p_;
-    }
+    const char* p = cur_;
+    while (p < end_ && isSpace(*p)) ++p;
+    cur_ = p;
   }
 
-  uint32_t push(Type t, uint32_t pos, uint32_t len, bool escaped = false) {
-    nodes_.push_back(JsonDoc::Node{t, escaped, 0, 0, pos, len});
+  uint32_t offset(const char* p) const { return static_cast<uint32_t>(p - begin_); }
+
+  uint32_t push(Type t, const char* at, size_t len, bool escaped = false) {
+    nodes_.push_back(JsonDoc::Node{t, escaped, 0, 0, offset(at), static_cast<uint32_t>(len)});
     return static_cast<uint32_t>(nodes_.size() - 1);
   }
   void close(uint32_t node) { nodes_[node].end = static_cast<uint32_t>(nodes_.size()); }
+  void leaf(Type t, const char* at, size_t len, bool escaped = false) {
+    uint32_t n = static_cast<uint32_t>(nodes_.size());
+    nodes_.push_back(JsonDoc::Node{t, escaped, n + 1, 0, offset(at), static_cast<uint32_t>(len)});
+  }
 
   bool literal(std::string_view word, Type t) {
-    if (s_.compare(p_, word.size(), word) != 0) return false;
-    close(push(t, static_cast<uint32_t>(p_), static_cast<uint32_t>(word.size())));
-    p_ += word.size();
+    if (static_cast<size_t>(end_ - cur_) < word.size() || std::memcmp(cur_, word.data(), word.size()) != 0) return false;
+    leaf(t, cur_, word.size());
+    cur_ += word.size();
     return true;
   }
 
+  static bool isHex(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
   bool string() {
-    size_t start = ++p_;  // after the quote
+    const char* start = cur_ + 1;  // after the quote
+    const char* p = start;
+    const char* e = end_;
     bool escaped = false;
-    while (p_ < s_.size()) {
-      unsigned char c = static_cast<unsigned char>(s_[p_]);
+    while (p < e) {
+      unsigned char c = static_cast<unsigned char>(*p);
       if (c == '"') {
-        close(push(Type::String, static_cast<uint32_t>(start), static_cast<uint32_t>(p_ - start), escaped));
-        ++p_;
+        leaf(Type::String, start, static_cast<size_t>(p - start), escaped);
+        cur_ = p + 1;
         return true;
       }
       if (c < 0x20) return false;
       if (c == '\\') {
         escaped = true;
-        if (++p_ >= s_.size()) return false;
-        char e = s_[p_];
-        if (e == 'u') {
-          if (p_ + 4 >= s_.size()) return false;
+        if (++p >= e) return false;
+        char x = *p;
+        if (x == 'u') {
+          if (e - p <= 4) return false;
           for (int i = 1; i <= 4; ++i)
-            if (!std::isxdigit(static_cast<unsigned char>(s_[p_ + i]))) return false;
-          p_ += 4;
-        } else if (std::string_view("\"\\/bfnrt").find(e) == std::string_view::npos) {
+            if (!isHex(p[i])) return false;
+          p += 4;
+        } else if (std::string_view("\"\\/bfnrt").find(x) == std::string_view::npos) {
           return false;
         }
       }
-      ++p_;
+      ++p;
     }
+    cur_ = p;
     return false;
   }
 
   bool number() {
-    size_t start = p_;
-    if (s_[p_] == '-') ++p_;
-    size_t digits = p_;
-    while (p_ < s_.size() && std::isdigit(static_cast<unsigned char>(s_[p_]))) ++p_;
-    if (p_ == digits) return false;
-    if (p_ < s_.size() && s_[p_] == '.') {
-      size_t frac = ++p_;
-      while (p_ < s_.size() && std::isdigit(static_cast<unsigned char>(s_[p_]))) ++p_;
-      if (p_ == frac) return false;
+    const char* p = cur_;
+    const char* e = end_;
+    if (p < e && *p == '-') ++p;
+    const char* digits = p;
+    while (p < e && isDigit(*p)) ++p;
+    if (p == digits) return false;
+    if (p < e && *p == '.') {
+      const char* frac = ++p;
+      while (p < e && isDigit(*p)) ++p;
+      if (p == frac) return false;
     }
-    if (p_ < s_.size() && (s_[p_] == 'e' || s_[p_] == 'E')) {
-      ++p_;
-      if (p_ < s_.size() && (s_[p_] == '+' || s_[p_] == '-')) ++p_;
-      size_t exp = p_;
-      while (p_ < s_.size() && std::isdigit(static_cast<unsigned char>(s_[p_]))) ++p_;
-      if (p_ == exp) return false;
+    if (p < e && (*p == 'e' || *p == 'E')) {
+      ++p;
+      if (p < e && (*p == '+' || *p == '-')) ++p;
+      const char* exp = p;
+      while (p < e && isDigit(*p)) ++p;
+      if (p == exp) return false;
     }
-    close(push(Type::Number, static_cast<uint32_t>(start), static_cast<uint32_t>(p_ - start)));
+    leaf(Type::Number, cur_, static_cast<size_t>(p - cur_));
+    cur_ = p;
     return true;
   }
 
   bool value(int depth) {
-    if (p_ >= s_.size()) return false;
-    switch (s_[p_]) {
+    if (cur_ >= end_) return false;
+    switch (*cur_) {
       case '{': return object(depth + 1);
       case '[': return array(depth + 1);
       case '"': return string();
@@ -113,21 +131,22 @@ class Parser {
 
   bool array(int depth) {
     if (depth > kMaxDepth) return false;
-    uint32_t node = push(Type::Array, static_cast<uint32_t>(p_), 0);
-    ++p_;
+    uint32_t node = push(Type::Array, cur_, 0);
+    ++cur_;
     skipSpace();
     uint32_t count = 0;
-    if (p_ < s_.size() && s_[p_] == ']') {
-      ++p_;
+    if (cur_ < end_ && *cur_ == ']') {
+      ++cur_;
     } else {
       for (;;) {
         skipSpace();
         if (!value(depth)) return false;
         ++count;
         skipSpace();
-        if (p_ >= s_.size()) return false;
-        if (s_[p_] == ',') { ++p_; continue; }
-        if (s_[p_] == ']') { ++p_; break; }
+        if (cur_ >= end_) return false;
+        char c = *cur_++;
+        if (c == ',') continue;
+        if (c == ']') break;
         return false;
       }
     }
@@ -138,26 +157,27 @@ class Parser {
 
   bool object(int depth) {
     if (depth > kMaxDepth) return false;
-    uint32_t node = push(Type::Object, static_cast<uint32_t>(p_), 0);
-    ++p_;
+    uint32_t node = push(Type::Object, cur_, 0);
+    ++cur_;
     skipSpace();
     uint32_t count = 0;
-    if (p_ < s_.size() && s_[p_] == '}') {
-      ++p_;
+    if (cur_ < end_ && *cur_ == '}') {
+      ++cur_;
     } else {
       for (;;) {
         skipSpace();
-        if (p_ >= s_.size() || s_[p_] != '"' || !string()) return false;
+        if (cur_ >= end_ || *cur_ != '"' || !string()) return false;
         skipSpace();
-        if (p_ >= s_.size() || s_[p_] != ':') return false;
-        ++p_;
+        if (cur_ >= end_ || *cur_ != ':') return false;
+        ++cur_;
         skipSpace();
         if (!value(depth)) return false;
         ++count;
         skipSpace();
-        if (p_ >= s_.size()) return false;
-        if (s_[p_] == ',') { ++p_; continue; }
-        if (s_[p_] == '}') { ++p_; break; }
+        if (cur_ >= end_) return false;
+        char c = *cur_++;
+        if (c == ',') continue;
+        if (c == '}') break;
         return false;
       }
     }
@@ -166,9 +186,10 @@ class Parser {
     return true;
   }
 
-  const std::string& s_;
+  const char* begin_;
+  const char* cur_;
+  const char* end_;
   std::vector<JsonDoc::Node>& nodes_;
-  size_t p_ = 0;
 };
 
 void appendUtf8(std::string& out, uint32_t cp) {
@@ -269,7 +290,9 @@ JVal JVal::operator[](std::string_view key) const {
   while (i < end) {
     const auto& k = nodes[i];
     std::string_view rawKey(doc_->text_.data() + k.pos, k.len);
-    if (k.escaped ? decodeJsonString(rawKey) == key : rawKey == key) return JVal(doc_, i + 1);
+    if (k.escaped ? decodeJsonString(rawKey) == key
+                  : (rawKey.size() == key.size() && (key.empty() || (rawKey[0] == key[0] && rawKey == key))))
+      return JVal(doc_, i + 1);
     i = nodes[i + 1].end;
   }
   return {};

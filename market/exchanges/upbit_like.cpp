@@ -42,16 +42,13 @@ class UpbitLike final : public Adapter {
   Result<Tickers> all(Fetcher& f, const Markets& m) override {
     std::vector<const Market*> every;
     for (const auto& mk : m.list()) every.push_back(&mk);
-    return some(f, m, every);
+    return request(f, m, every);
   }
 
   Result<Tickers> some(Fetcher& f, const Markets& m, const std::vector<const Market*>& wanted) override {
-    std::string ids;
-    for (const Market* w : wanted) ids += (ids.empty() ? "" : ",") + urlEncode(w->id);
-    auto doc = f.get("/v1/ticker?markets=" + ids);
-    if (!doc) return fail(doc.error());
-    if (auto ok = expectArray(doc->root(), "tickers"); !ok) return fail(ok.error());
-    return keepOnly(collectTickers(doc->root(), "market", m, fields_), wanted);
+    auto got = request(f, m, wanted);
+    if (!got) return got;
+    return keepOnly(std::move(*got), wanted);
   }
 
   Result<Ticker> one(Fetcher& f, const Markets& m, const Market& market) override {
@@ -63,6 +60,16 @@ class UpbitLike final : public Adapter {
   }
 
  private:
+  // The tickers of these markets, in one request naming them all.
+  Result<Tickers> request(Fetcher& f, const Markets& m, const std::vector<const Market*>& markets) {
+    std::string ids;
+    for (const Market* w : markets) ids += (ids.empty() ? "" : ",") + urlEncode(w->id);
+    auto doc = f.get("/v1/ticker?markets=" + ids);
+    if (!doc) return fail(doc.error());
+    if (auto ok = expectArray(doc->root(), "tickers"); !ok) return fail(ok.error());
+    return collectTickers(doc->root(), "market", m, fields_);
+  }
+
   TickerFields fields_;
 };
 
