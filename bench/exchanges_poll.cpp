@@ -5,6 +5,10 @@
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <sys/resource.h>
+
 #include <thread>
 
 #include "exchanges_answers.h"
@@ -29,7 +33,7 @@ void fullPollPass(benchmark::State& state) {
       res.status = 404;
       return;
     }
-    res.set_content(it->second, "application/json");
+    res.set_content(it->second, "application/json; charset=utf-8");  // as exchanges send it (and not compressed here)
   });
   int port = server.bind_to_any_port("127.0.0.1");
   std::thread listener([&] { server.listen_after_bind(); });
@@ -60,8 +64,24 @@ void fullPollPass(benchmark::State& state) {
     for (const auto& [id, symbols] : *want) polls.emplace_back([&, id = id, &symbols = symbols] { pollEx(*fd, id, symbols); });
   };
   pass();  // creates the clients and loads the markets
+  if (std::getenv("POLL_TRACE")) {
+    for (const auto& [id, symbols] : *want) {
+      auto t0 = std::chrono::steady_clock::now();
+      pollEx(*fd, id, symbols);
+      fprintf(stderr, "%s %lld ms\n", id.c_str(), (long long)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count());
+    }
+  }
   if (!ExchangeStatus(*fd).empty()) state.SkipWithError(ExchangeStatus(*fd).begin()->second.c_str());
+  // CPU of the whole process (poller, HTTP client and the loopback servers):
+  // on a busy machine the wall time is mostly waiting for a turn to run.
+  auto cpu = [] {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+  };
+  double cpuStart = cpu();
   for (auto _ : state) pass();
+  state.counters["process_cpu_ms"] = (cpu() - cpuStart) / static_cast<double>(state.iterations());
   {
     std::lock_guard lock(fd->mu);
     if (fd->xq.size() != 125) state.SkipWithError("not every quote was written");

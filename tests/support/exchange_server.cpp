@@ -26,7 +26,7 @@ ExchangeServer::ExchangeServer() : server_(std::make_unique<httplib::Server>()) 
     }
     Answer a = fn ? fn(req.target) : Answer{404, "{\"message\":\"not found\"}"};
     res.status = a.status;
-    res.set_content(a.body, "application/json");
+    res.set_content(a.body, "application/json; charset=utf-8");
   };
   server_->Get(".*", handle);
   server_->Post(".*", handle);
