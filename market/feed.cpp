@@ -195,10 +195,15 @@ Quote Feed::quote(std::string_view key) {
 
 void Feed::start() {
   if (started_.exchange(true)) return;
-  tasks.spawn([this](std::stop_token stop) { coinbaseProducts(stop); });
-  tasks.spawn([this](std::stop_token stop) { coinbase(stop); });
-  tasks.spawn([this](std::stop_token stop) { binance(stop); });
-  tasks.spawn([this](std::stop_token stop) { marketLoop(stop); });
+  // A platform without a network (some tests) runs no network workers.
+  if (net.http) {
+    tasks.spawn([this](std::stop_token stop) { coinbaseProducts(stop); });
+    tasks.spawn([this](std::stop_token stop) { marketLoop(stop); });
+  }
+  if (net.newWebSocket) {
+    tasks.spawn([this](std::stop_token stop) { coinbase(stop); });
+    tasks.spawn([this](std::stop_token stop) { binance(stop); });
+  }
   tasks.spawn([this](std::stop_token stop) { exLoop(stop); });
   tasks.spawn([this](std::stop_token stop) { exMarketLoop(stop); });
   if (indexesOn) tasks.spawn([this](std::stop_token stop) { indexLoop(stop); });

@@ -3,12 +3,24 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace tw {
 namespace {
 
 constexpr int kMaxDepth = 128;  // deeper nesting is refused rather than recursed into
+
+// True when any of the 8 bytes of w is a quote, a backslash or a control
+// character: the bytes that end the plain run of a JSON string.
+inline bool stringStop(uint64_t w) {
+  constexpr uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+  auto zeroByte = [&](uint64_t v) { return (v - ones) & ~v & highs; };
+  uint64_t quote = zeroByte(w ^ (ones * '"'));
+  uint64_t backslash = zeroByte(w ^ (ones * '\\'));
+  uint64_t control = (w - ones * 0x20) & ~w & highs;  // a byte below 0x20
+  return (quote | backslash | control) != 0;
+}
 
 // A one-pass reader over JSON text. Every operation returns false on text
 // that is not well-formed; the reader is then left where it stopped.
@@ -41,6 +53,13 @@ class Scanner {
   bool string(std::string_view& out, std::string& buf) {
     if (!consume('"')) return false;
     const char* start = p_;
+    // Skip plain runs eight bytes at a time; the loop below finds the stop.
+    while (end_ - p_ >= 8) {
+      uint64_t w;
+      std::memcpy(&w, p_, 8);
+      if (stringStop(w)) break;
+      p_ += 8;
+    }
     while (p_ < end_) {
       unsigned char c = static_cast<unsigned char>(*p_);
       if (c == '"') {
@@ -307,6 +326,30 @@ std::optional<double> parseDecimal(std::string_view text) {
     if (p == exp) return std::nullopt;
   }
   if (p != end) return std::nullopt;
+  // Most prices are short decimals: an integer of at most 15 digits divided
+  // by an exact power of ten is already the correctly rounded value.
+  if (count <= 15) {
+    static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    uint64_t mantissa = 0;
+    int fraction = 0;
+    bool inFraction = false, plain = true;
+    for (const char* q = digits; q < end; ++q) {
+      if (*q == '.') {
+        inFraction = true;
+      } else if (*q >= '0' && *q <= '9') {
+        mantissa = mantissa * 10 + static_cast<uint64_t>(*q - '0');
+        fraction += inFraction;
+      } else {
+        plain = false;  // an exponent: leave it to the general reader
+        break;
+      }
+    }
+    if (plain) {
+      double value = static_cast<double>(mantissa) / kPow10[fraction];
+      return negative ? -value : value;
+    }
+  }
   double value = 0;
   auto [ptr, ec] = std::from_chars(digits, end, value);
   if (ec != std::errc() || ptr != end || !std::isfinite(value)) return std::nullopt;

@@ -231,7 +231,11 @@ class LwsWebSocket final : public WebSocket {
   }
 
   static void onDeadline(lws_sorted_usec_list_t* sul) {
-    reinterpret_cast<Wake*>(sul)->self->timedOut_ = true;
+    // Timers run at the start of a service pass, which then goes on to wait
+    // for the sockets: wake that wait so the connect loop sees the deadline.
+    LwsWebSocket* self = reinterpret_cast<Wake*>(sul)->self;
+    self->timedOut_ = true;
+    lws_cancel_service(self->ctx_);
   }
 
   static int callback(lws* wsi, lws_callback_reasons reason, void*, void* in, size_t len) {

@@ -37,8 +37,8 @@ TEST(IsJson, ChecksTheWholeText) {
 
 TEST(CoinbaseTicker, ReadsTheRealMessage) {
   std::string scratch;
-  auto t = parseCoinbaseTicker(test::coinbaseTicker("BTC-USD", "65000", "64000", "66000.5", "63000", "1234.5"),
-                               scratch);
+  std::string msg = test::coinbaseTicker("BTC-USD", "65000", "64000", "66000.5", "63000", "1234.5");
+  auto t = parseCoinbaseTicker(msg, scratch);  // the symbol points into msg
   ASSERT_TRUE(t);
   EXPECT_EQ(t->symbol, "BTC");
   EXPECT_EQ(t->price, 65000);
@@ -91,7 +91,8 @@ TEST(CoinbaseTicker, BadInputIsIgnoredOrReadAsZero) {
 
 TEST(BinanceTicker, ReadsTheRealMessage) {
   std::string scratch;
-  auto t = parseBinanceTicker(test::binanceTicker("ETHUSDT", "3000.5", "2900", "3100", "2800", "99.5"), scratch);
+  std::string msg = test::binanceTicker("ETHUSDT", "3000.5", "2900", "3100", "2800", "99.5");
+  auto t = parseBinanceTicker(msg, scratch);
   ASSERT_TRUE(t);
   EXPECT_EQ(t->symbol, "ETH");
   EXPECT_EQ(t->price, 3000.5);

@@ -62,12 +62,23 @@ TEST(LwsWebSocket, ConnectFailuresAreErrors) {
   }
 }
 
-TEST(LwsWebSocket, TlsIsVerified) {
-  // A plain server behind a wss address fails the TLS handshake.
+TEST(LwsWebSocket, TlsCertificatesAreVerified) {
+  // A TLS server whose certificate no authority signed is refused during
+  // the TLS handshake, before any WebSocket upgrade is asked for.
+  test::SelfSignedTlsServer tls;
+  auto ws = lwsWebSocket();
+  auto r = ws->connect("wss://127.0.0.1:" + std::to_string(tls.port()) + "/", milliseconds{3000});
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().find("timed out"), std::string::npos) << r.error();
+  EXPECT_EQ(r.error().find("101"), std::string::npos) << r.error();
+}
+
+TEST(LwsWebSocket, WssAddressOnAPlainServerFails) {
   test::CryptoWsServer server;
   auto ws = lwsWebSocket();
-  auto r = ws->connect("wss://127.0.0.1:" + std::to_string(server.port()) + "/", milliseconds{2000});
-  EXPECT_FALSE(r);
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(ws->connect("wss://127.0.0.1:" + std::to_string(server.port()) + "/", milliseconds{500}));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds{3});
 }
 
 TEST(LwsWebSocket, HandshakeThatNeverCompletesTimesOut) {
@@ -77,7 +88,7 @@ TEST(LwsWebSocket, HandshakeThatNeverCompletesTimesOut) {
   auto start = std::chrono::steady_clock::now();
   auto r = ws->connect(server.url(), milliseconds{300});
   EXPECT_FALSE(r);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds{3});
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds{1500});
 }
 
 TEST(LwsWebSocket, PeerDroppingMidMessageFailsTheRead) {

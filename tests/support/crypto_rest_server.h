@@ -34,6 +34,21 @@ class CoinbaseRestServer {
   std::map<std::string, int> hits_;
 };
 
+// An HTTPS server on 127.0.0.1 with a self-signed certificate; answers
+// every GET with 200 "ok".
+class SelfSignedTlsServer {
+ public:
+  SelfSignedTlsServer();
+  ~SelfSignedTlsServer();
+  int port() const { return port_; }
+
+ private:
+  std::string dir_;
+  std::unique_ptr<httplib::Server> server_;
+  int port_ = 0;
+  std::thread thread_;
+};
+
 // Listens on 127.0.0.1 but never accepts: connections complete in the
 // kernel and then hear nothing.
 class SilentServer {
