@@ -3,6 +3,7 @@
 #include "app/globals.h"
 #include "app/log.h"
 #include "app/watchdog.h"
+#include "market/exchange_poll.h"
 #include "market/feed.h"
 
 namespace tw {
@@ -72,6 +73,10 @@ std::unique_ptr<Program> startUp(Platform platform, const StartupOptions& option
   auto svc = std::make_shared<TickerService>(std::move(platform));
   svc->st = st;
   svc->fd = fd;
+  // Faults inside the exchange client are reported as errors ("exchange prices: ...").
+  fd->ex->reportError = [svc = svc.get()](const std::string& context, const std::string& text) {
+    if (svc->sendError) svc->sendError(context + ": " + text);
+  };
   program->svc = svc;
 
   // 5: the log.

@@ -2,6 +2,7 @@
 
 #include "app/log.h"
 #include "app/startup.h"
+#include "market/exchange_ops.h"
 #include "market/feed.h"
 
 namespace tw {
@@ -86,6 +87,7 @@ void TickerService::releaseAll() {
 }
 
 void TickerService::bind(Registry& r) {
+  bindExchangeOps(r, [this] { return fd.get(); });
   r.bindFn("Settings", [this]() { return toJson(SettingsOp()); });
   r.bindFn("Set", [this](int64_t line, std::string key, std::string value) {
     return toJson(Set(line, key, value));

@@ -67,11 +67,16 @@ std::string messageOf(const JVal& root) {
 
 }  // namespace
 
-Markets::Markets(std::vector<Market> list) : list_(std::move(list)) {
-  for (size_t i = 0; i < list_.size(); ++i) {
-    ids_.emplace(list_[i].id, i);
-    if (!list_[i].alt.empty()) alts_.emplace(list_[i].alt, i);
-    symbols_.emplace(list_[i].symbol, i);  // the first market of a symbol wins
+Markets::Markets(std::vector<Market> list) {
+  // One market per unified symbol: the first the exchange lists wins, and the
+  // answers of any other id for the same symbol are ignored.
+  for (auto& m : list) {
+    if (symbols_.count(m.symbol)) continue;
+    size_t i = list_.size();
+    symbols_.emplace(m.symbol, i);
+    ids_.emplace(m.id, i);
+    if (!m.alt.empty()) alts_.emplace(m.alt, i);
+    list_.push_back(std::move(m));
   }
 }
 

@@ -266,7 +266,7 @@ std::string decodeJsonString(std::string_view raw) {
 Result<JsonDoc> JsonDoc::parse(std::string text) {
   JsonDoc doc;
   doc.text_ = std::move(text);
-  doc.nodes_.reserve(doc.text_.size() / 6 + 4);
+  doc.nodes_.reserve(doc.text_.size() / 12 + 4);  // about one node per 12 bytes of a typical answer
   Parser parser(doc.text_, doc.nodes_);
   if (!parser.run()) return fail("not a JSON answer (error at byte " + std::to_string(parser.where()) + ")");
   return doc;
