@@ -3,6 +3,8 @@
 #include "app/globals.h"
 #include "app/log.h"
 #include "app/watchdog.h"
+#include "market/exchange_poll.h"
+#include "market/feed.h"
 
 namespace tw {
 
@@ -64,8 +66,17 @@ std::unique_ptr<Program> startUp(Platform platform, const StartupOptions& option
 
   // 1–4: the stores and the service.
   auto st = newStore(platform.configDir);
+  auto fd = newFeed(platform.net, platform.clock, platform.endpoints);
+  // The coins of the stored layout; until decks are published the layout
+  // is the sample line, whose coins are the sample coins.
+  fd->watch(sampleCoins());
   auto svc = std::make_shared<TickerService>(std::move(platform));
   svc->st = st;
+  svc->fd = fd;
+  // Faults inside the exchange client are reported as errors ("exchange prices: ...").
+  fd->ex->reportError = [svc = svc.get()](const std::string& context, const std::string& text) {
+    if (svc->sendError) svc->sendError(context + ": " + text);
+  };
   program->svc = svc;
 
   // 5: the log.
@@ -146,8 +157,17 @@ void startSequence(Program& program) {
   svc.tasks.after(clock, Millis{1000}, [&svc] { svc.apply(); });
   svc.tasks.after(clock, Millis{3000}, [&svc] { svc.apply(); });
 
-  // 3–6: market and news hooks, relayout, the quote store's workers and the
-  // long-running tasks come with their parts of the program.
+  // 3: the market hook, set under the quote store's lock because its workers read it.
+  {
+    std::lock_guard lock(svc.fd->mu);
+    svc.fd->onMarket = [&svc] {
+      if (svc.relayout) svc.relayout();
+    };
+  }
+  // 4–6: the news hook and loop, and the long-running tasks, come with their
+  // parts of the program. 5: relayout once, then the quote store's workers.
+  if (svc.relayout) svc.relayout();
+  svc.fd->start();
 
   // 7: consent for error reports.
   installErrorConsent([st = svc.st] { return st->get().Errors == "on"; });

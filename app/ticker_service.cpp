@@ -2,13 +2,19 @@
 
 #include "app/log.h"
 #include "app/startup.h"
+#include "market/exchange_ops.h"
+#include "market/feed.h"
 
 namespace tw {
 
 TickerService::TickerService(Platform platform)
     : plat(std::move(platform)), app(plat.shell.get()), edge2(plat.os.get()), edge(plat.os.get()) {}
 
-TickerService::~TickerService() { tasks.stopAll(); }
+TickerService::~TickerService() {
+  tasks.stopAll();
+  // The quote store's workers call back into the service: stop them while it is whole.
+  if (fd) fd->tasks.stopAll();
+}
 
 Settings TickerService::SettingsOp() { return st->get(); }
 
@@ -81,6 +87,7 @@ void TickerService::releaseAll() {
 }
 
 void TickerService::bind(Registry& r) {
+  bindExchangeOps(r, [this] { return fd.get(); });
   r.bindFn("Settings", [this]() { return toJson(SettingsOp()); });
   r.bindFn("Set", [this](int64_t line, std::string key, std::string value) {
     return toJson(Set(line, key, value));

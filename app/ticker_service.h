@@ -74,6 +74,9 @@ class TickerService {
   std::function<void(std::string keep)> prune;  // prune the alert and change logs
   std::function<void()> applyNowFn;             // place and show the bars (UI thread)
   std::function<void(const std::string&)> sendError;  // the error reporter
+  // Recomputes the bar layout and re-aims what depends on it; the decks
+  // plug it in. The quote store's market hook calls it.
+  std::function<void()> relayout;
 
   // ---- bound operations ----
   Settings SettingsOp();
