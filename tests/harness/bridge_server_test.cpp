@@ -47,16 +47,15 @@ class BridgeServerTest : public ::testing::Test {
     ASSERT_GT(server->port(), 0);
   }
 
-  // Opens a page's connection; names its window when given one, and makes
-  // sure the server has taken the name before going on.
+  // Opens a page's connection and names its window when given one. A round
+  // trip makes sure the server has taken in the page (and its name) before
+  // the test goes on.
   std::unique_ptr<RawWebSocket> page(const std::string& window = "") {
     auto ws = std::make_unique<RawWebSocket>();
     EXPECT_EQ(ws->open(server->port()), 101);
-    if (!window.empty()) {
-      ws->send(Json{{"window", window}}.dump());
-      ws->send(R"({"id": 0, "call": "Get"})");
-      EXPECT_TRUE(ws->read());
-    }
+    if (!window.empty()) ws->send(Json{{"window", window}}.dump());
+    ws->send(R"({"id": 0, "call": "Get"})");
+    EXPECT_TRUE(ws->read());
     return ws;
   }
 
