@@ -5,7 +5,7 @@ import { call, on, windowName } from "./bridge";
 
 function line(parent: HTMLElement, id: string, label: string): HTMLElement {
   const row = document.createElement("div");
-  row.className = "row";
+  row.className = `row row-${id}`;
   const key = document.createElement("span");
   key.className = "key";
   key.textContent = label;
@@ -31,7 +31,7 @@ export function showPlaceholder(page: string, options: { probe?: string; compact
   body.dataset.state = "calling";
   const box = document.createElement("main");
   const title = document.createElement("h1");
-  title.textContent = `${page} · window "${windowName()}"`;
+  title.textContent = `${page} · window "${windowName()}" · placeholder`;
   const note = document.createElement("p");
   note.textContent = "This page is a placeholder until the real one is built.";
   box.append(title, note);
