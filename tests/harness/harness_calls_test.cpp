@@ -61,6 +61,10 @@ TEST_F(HarnessCalls, SetTheMonitorsAsTheCommandLineDoes) {
   EXPECT_TRUE(monitors[0].primary);
   EXPECT_EQ(monitors[0].dpi, 144u);
   EXPECT_EQ(monitors[1].monitor, (Rect{2560, 0, 4480, 1080}));
+  auto rec = call("harness.recorded");
+  ASSERT_TRUE(rec);
+  EXPECT_EQ((*rec)["monitors"][1]["monitor"], Json::parse("[2560,0,4480,1080]"));
+  EXPECT_EQ((*rec)["monitors"][0]["dpi"], 144);
 }
 
 TEST_F(HarnessCalls, RecordWhatTheProgramDidToTheMachine) {

@@ -58,6 +58,15 @@ Json recorded(fake::FakeShell& shell, fake::FakeDesktop& desktop) {
   }
   out["windows"] = std::move(windows);
 
+  Json monitors = Json::array();
+  for (auto& m : desktop.monitors())
+    monitors.push_back({{"name", m.name},
+                        {"monitor", rectJson(m.monitor)},
+                        {"work", rectJson(m.work)},
+                        {"primary", m.primary},
+                        {"dpi", m.dpi}});
+  out["monitors"] = std::move(monitors);
+
   Json notes = Json::array();
   for (auto& n : shell.notifications()) notes.push_back({{"id", n.id}, {"title", n.title}, {"body", n.body}});
   out["notifications"] = std::move(notes);

@@ -19,8 +19,9 @@ namespace tw::harness {
 
 void bindHarnessCalls(Registry& registry, fake::FakeShell& shell, fake::FakeDesktop& desktop);
 
-// Windows with their bounds and visibility, notifications, clipboard, opened
-// addresses, started programs, tray, shortcuts and start at sign-in.
+// Windows with their bounds and visibility, monitors with their work areas,
+// notifications, clipboard, opened addresses, started programs, tray,
+// shortcuts and start at sign-in.
 Json recorded(fake::FakeShell& shell, fake::FakeDesktop& desktop);
 
 }  // namespace tw::harness

@@ -122,12 +122,24 @@ describe("pages against the harness", () => {
 
   it("scripts the fake machine through harness calls", async () => {
     const page = await open("/?window=bar");
+    type Mon = { monitor: number[]; primary: boolean; dpi: number };
+    const monitors = async () =>
+      ((await call(page, "harness.recorded")) as { result: { monitors: Mon[] } }).result.monitors;
+    // As given on the command line: side by side, the first primary.
+    expect(await monitors()).toMatchObject([
+      { monitor: [0, 0, 1920, 1080], primary: true, dpi: 96 },
+      { monitor: [1920, 0, 3200, 1024], primary: false, dpi: 144 },
+    ]);
     expect(await call(page, "harness.cursor", 640, 12)).toEqual({ result: null });
     expect(await call(page, "harness.button", true)).toEqual({ result: null });
     expect(await call(page, "harness.foreground", 4242, "Chrome_WidgetWin_1", [0, 0, 1920, 1080])).toEqual({
       result: null,
     });
     expect(await call(page, "harness.monitors", "2560x1440@1.25,1920x1080+2560+0")).toEqual({ result: null });
+    expect((await monitors()).map((m) => m.monitor)).toEqual([
+      [0, 0, 2560, 1440],
+      [2560, 0, 4480, 1080],
+    ]);
     expect(await call(page, "harness.foreground")).toEqual({ result: null });
     await page.close();
   });
