@@ -1,0 +1,4 @@
+import "../placeholder.css";
+import { showPlaceholder } from "../placeholder";
+
+showPlaceholder("Settings");

@@ -1,0 +1,246 @@
+import { describe, expect, it, vi } from "vitest";
+import { CLOSED_TEXT, createBridge, type BridgeEnv, type WebSocketInstance } from "../../src/bridge";
+
+// ---- the program's transport: a WebKit script message handler ----
+
+function webkitEnv(windowName?: unknown) {
+  const posted: string[] = [];
+  const env: BridgeEnv = {
+    webkit: { messageHandlers: { tickwell: { postMessage: (m: string) => void posted.push(m) } } },
+  };
+  if (windowName !== undefined) env.__tickwellWindow = windowName;
+  const sent = () => posted.map((m) => JSON.parse(m) as { id: number; call: string; args: unknown[] });
+  const receive = (msg: unknown) => env.__tickwell!.receive(msg);
+  return { env, posted, sent, receive };
+}
+
+describe("bridge over WebKit", () => {
+  it("posts each call as a JSON string with its id, name and arguments", () => {
+    const w = webkitEnv("settings");
+    const b = createBridge(w.env);
+    void b.call("Set", 0, "volume", "30");
+    void b.call("Settings");
+    expect(w.posted.every((m) => typeof m === "string")).toBe(true);
+    const [first, second] = w.sent();
+    expect(first).toEqual({ id: first.id, call: "Set", args: [0, "volume", "30"] });
+    expect(second).toEqual({ id: second.id, call: "Settings", args: [] });
+    expect(second.id).not.toBe(first.id);
+  });
+
+  it("resolves each call with its own answer, in any order", async () => {
+    const w = webkitEnv();
+    const b = createBridge(w.env);
+    const a = b.call("A");
+    const c = b.call("C");
+    const [ia, ic] = w.sent().map((m) => m.id);
+    w.receive({ id: ic, result: { px: 1.5 } });
+    w.receive({ id: ia, result: [1, "two"] });
+    await expect(a).resolves.toEqual([1, "two"]);
+    await expect(c).resolves.toEqual({ px: 1.5 });
+  });
+
+  it.each([
+    ["a missing result", {}, null],
+    ["a null result", { result: null }, null],
+    ["false", { result: false }, false],
+    ["zero", { result: 0 }, 0],
+    ["an empty text", { result: "" }, ""],
+  ])("resolves with %s as it came", async (_name, answer, expected) => {
+    const w = webkitEnv();
+    const p = createBridge(w.env).call("X");
+    w.receive({ id: w.sent()[0].id, ...answer });
+    await expect(p).resolves.toEqual(expected);
+  });
+
+  it("rejects with the error text itself", async () => {
+    const w = webkitEnv();
+    const p = createBridge(w.env).call("ChannelTest", "x");
+    w.receive({ id: w.sent()[0].id, error: "The channel did not answer." });
+    await expect(p).rejects.toBe("The channel did not answer.");
+  });
+
+  it("takes answers given as JSON text too, and ignores strangers", async () => {
+    const w = webkitEnv();
+    const p = createBridge(w.env).call("X");
+    const id = w.sent()[0].id;
+    for (const junk of ["not json", 42, null, { id: id + 100, result: 1 }, { event: 7 }]) w.receive(junk);
+    w.receive(JSON.stringify({ id, result: "ok" }));
+    await expect(p).resolves.toBe("ok");
+  });
+
+  it("rejects when posting the message throws", async () => {
+    const env: BridgeEnv = {
+      webkit: {
+        messageHandlers: {
+          tickwell: {
+            postMessage: () => {
+              throw new Error("handler gone");
+            },
+          },
+        },
+      },
+    };
+    await expect(createBridge(env).call("X")).rejects.toMatch("handler gone");
+  });
+
+  it("hands events to every listener of that name until it stops listening", () => {
+    const w = webkitEnv();
+    const b = createBridge(w.env);
+    const quotes: unknown[] = [];
+    const other = vi.fn();
+    const stop = b.on("quotes", (d) => quotes.push(d));
+    b.on("layout", other);
+    w.receive({ event: "quotes", data: [{ sym: "BTC", line: 1 }] });
+    w.receive({ event: "cardclosed" });
+    stop();
+    w.receive({ event: "quotes", data: [] });
+    expect(quotes).toEqual([[{ sym: "BTC", line: 1 }]]);
+    expect(other).not.toHaveBeenCalled();
+  });
+
+  it("gives an event without data as null, and a failing listener spoils no other", () => {
+    const w = webkitEnv();
+    const b = createBridge(w.env);
+    const error = vi.spyOn(console, "error").mockImplementation(() => {});
+    const seen: unknown[] = [];
+    b.on("cardclosed", () => {
+      throw new Error("boom");
+    });
+    b.on("cardclosed", (d) => seen.push(d));
+    w.receive({ event: "cardclosed" });
+    expect(seen).toEqual([null]);
+    expect(error).toHaveBeenCalledOnce();
+    error.mockRestore();
+  });
+
+  it.each([
+    ["the name the shell set", "card", "card"],
+    ["a span window's name", "bar-s2", "bar-s2"],
+    ["\"bar\" when the shell set none", undefined, "bar"],
+    ["\"bar\" when the name is empty", "", "bar"],
+    ["\"bar\" when the name is not text", 3, "bar"],
+  ])("knows its window: %s", (_name, given, expected) => {
+    expect(createBridge(webkitEnv(given).env).windowName()).toBe(expected);
+  });
+});
+
+// ---- the harness's transport: a WebSocket at /bridge ----
+
+class FakeSocket implements WebSocketInstance {
+  static all: FakeSocket[] = [];
+  readyState = 0;
+  sent: string[] = [];
+  closed = false;
+  onopen: ((ev: unknown) => void) | null = null;
+  onmessage: ((ev: { data: unknown }) => void) | null = null;
+  onclose: ((ev: unknown) => void) | null = null;
+  onerror: ((ev: unknown) => void) | null = null;
+  constructor(readonly url: string) {
+    FakeSocket.all.push(this);
+  }
+  send(data: string) {
+    if (this.readyState !== 1) throw new Error("not open");
+    this.sent.push(data);
+  }
+  close() {
+    this.closed = true;
+  }
+  // ---- the server's side ----
+  open() {
+    this.readyState = 1;
+    this.onopen?.({});
+  }
+  answer(msg: unknown) {
+    this.onmessage?.({ data: JSON.stringify(msg) });
+  }
+  drop() {
+    this.readyState = 3;
+    this.onerror?.({});
+    this.onclose?.({});
+  }
+  messages() {
+    return this.sent.map((m) => JSON.parse(m) as Record<string, unknown>);
+  }
+}
+
+function socketEnv(search = "", host = "127.0.0.1:4321") {
+  FakeSocket.all = [];
+  const timers: Array<() => void> = [];
+  const env: BridgeEnv = {
+    location: { host, search, protocol: "http:" },
+    WebSocket: FakeSocket,
+    setTimeout: (fn) => void timers.push(fn),
+  };
+  return { env, timers };
+}
+
+describe("bridge over the harness WebSocket", () => {
+  it("connects to /bridge on the page's own host", () => {
+    const { env } = socketEnv("", "127.0.0.1:39001");
+    createBridge(env);
+    expect(FakeSocket.all.map((s) => s.url)).toEqual(["ws://127.0.0.1:39001/bridge"]);
+  });
+
+  it.each([
+    ["?window=settings", "settings"],
+    ["?x=1&window=bar2", "bar2"],
+    ["", "bar"],
+    ["?window=", "bar"],
+  ])("takes its window name from %j", (search, expected) => {
+    expect(createBridge(socketEnv(search).env).windowName()).toBe(expected);
+  });
+
+  it("names its window first, then sends the calls made while connecting, in order", () => {
+    const b = createBridge(socketEnv("?window=card").env);
+    void b.call("Quote", "BTC");
+    void b.call("LinkLabel", "BTC");
+    const ws = FakeSocket.all[0];
+    expect(ws.sent).toEqual([]);
+    ws.open();
+    const [hello, q, l] = ws.messages();
+    expect(hello).toEqual({ window: "card" });
+    expect([q.call, q.args]).toEqual(["Quote", ["BTC"]]);
+    expect([l.call, l.args]).toEqual(["LinkLabel", ["BTC"]]);
+  });
+
+  it("answers calls, passes errors on as text and hands out events", async () => {
+    const b = createBridge(socketEnv("?window=settings").env);
+    const ws = FakeSocket.all[0];
+    ws.open();
+    const set = b.call("Set", 0, "volume", "30");
+    const bad = b.call("Set", 0, "volume", "loud");
+    const events: unknown[] = [];
+    b.on("settings", (d) => events.push(d));
+    const [, s, e] = ws.messages();
+    ws.answer({ event: "settings", data: { volume: 30 } });
+    ws.answer({ id: e.id, error: "Set: argument 3 has the wrong type" });
+    ws.answer({ id: s.id, result: { volume: 30 } });
+    await expect(set).resolves.toEqual({ volume: 30 });
+    await expect(bad).rejects.toBe("Set: argument 3 has the wrong type");
+    expect(events).toEqual([{ volume: 30 }]);
+  });
+
+  it("fails the calls in flight when the connection drops, then reconnects and names its window again", async () => {
+    const { env, timers } = socketEnv("?window=bar2");
+    const b = createBridge(env);
+    const first = FakeSocket.all[0];
+    first.open();
+    const lost = b.call("Layout");
+    first.drop();
+    await expect(lost).rejects.toBe(CLOSED_TEXT);
+
+    const later = b.call("Layout");
+    expect(timers).toHaveLength(1);
+    timers[0]();
+    const second = FakeSocket.all[1];
+    second.open();
+    const [hello, again] = second.messages();
+    expect(hello).toEqual({ window: "bar2" });
+    second.answer({ id: again.id, result: [] });
+    await expect(later).resolves.toEqual([]);
+  });
+
+  it("fails clearly with neither transport", () => {
+    expect(() => createBridge({})).toThrow(/neither WebKit nor WebSocket/);
+  });
+});

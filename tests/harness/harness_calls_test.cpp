@@ -1,0 +1,145 @@
+#include "tools/harness/harness_calls.h"
+
+#include <gtest/gtest.h>
+
+namespace tw::harness {
+namespace {
+
+class HarnessCalls : public ::testing::Test {
+ protected:
+  HarnessCalls() { bindHarnessCalls(registry, shell, desktop); }
+  Result<Json> call(const std::string& name, Json args = Json::array()) { return registry.call(name, args); }
+
+  fake::FakeShell shell;
+  fake::FakeDesktop desktop;
+  Registry registry;
+};
+
+TEST_F(HarnessCalls, ScriptTheCursorButtonAndForeground) {
+  ASSERT_TRUE(call("harness.cursor", {640, -5}));
+  EXPECT_EQ(desktop.cursor(), (Point{640, -5}));
+  ASSERT_TRUE(call("harness.button", {true}));
+  EXPECT_TRUE(desktop.leftButtonDown());
+
+  ASSERT_TRUE(call("harness.foreground", {4242, "Chrome_WidgetWin_1", {0, 0, 1920, 1080}}));
+  auto fg = desktop.foreground();
+  ASSERT_TRUE(fg);
+  EXPECT_EQ(fg->pid, 4242);
+  EXPECT_EQ(fg->className, "Chrome_WidgetWin_1");
+  EXPECT_EQ(fg->rect, (Rect{0, 0, 1920, 1080}));
+  EXPECT_NE(fg->handle, 0u);
+
+  // No arguments, or null, clears it.
+  ASSERT_TRUE(call("harness.foreground"));
+  EXPECT_FALSE(desktop.foreground());
+}
+
+TEST_F(HarnessCalls, RefuseMalformedArguments) {
+  struct Case {
+    const char* name;
+    Json args;
+  } cases[] = {
+      {"harness.cursor", {1}},
+      {"harness.cursor", {"1", 2}},
+      {"harness.button", {1}},
+      {"harness.foreground", {42, "X"}},
+      {"harness.foreground", {42, "X", {0, 0, 1}}},
+      {"harness.foreground", {"pid", "X", {0, 0, 1, 1}}},
+      {"harness.monitors", {"wide"}},
+      {"harness.monitors", {""}},
+      {"harness.emit", Json::array()},
+      {"harness.emit", {"card", "BTC", 3}},
+  };
+  for (auto& c : cases) EXPECT_FALSE(call(c.name, c.args)) << c.name << " " << c.args.dump();
+  EXPECT_EQ(call("harness.monitors", {"wide"}).error(), "harness.monitors: bad monitor: wide");
+}
+
+TEST_F(HarnessCalls, SetTheMonitorsAsTheCommandLineDoes) {
+  ASSERT_TRUE(call("harness.monitors", {"2560x1440@1.5,1920x1080+2560+0"}));
+  auto monitors = desktop.monitors();
+  ASSERT_EQ(monitors.size(), 2u);
+  EXPECT_TRUE(monitors[0].primary);
+  EXPECT_EQ(monitors[0].dpi, 144u);
+  EXPECT_EQ(monitors[1].monitor, (Rect{2560, 0, 4480, 1080}));
+  auto rec = call("harness.recorded");
+  ASSERT_TRUE(rec);
+  EXPECT_EQ((*rec)["monitors"][1]["monitor"], Json::parse("[2560,0,4480,1080]"));
+  EXPECT_EQ((*rec)["monitors"][0]["dpi"], 144);
+}
+
+TEST_F(HarnessCalls, RecordWhatTheProgramDidToTheMachine) {
+  WindowOptions bar;
+  bar.name = "bar";
+  bar.title = "Tickwell";
+  bar.page = "/index.html";
+  shell.createWindow(bar);
+  WindowOptions settings = bar;
+  settings.name = "settings";
+  settings.page = "/settings.html";
+  shell.createWindow(settings)->show();
+  shell.window("bar")->setBounds(Rect{0, 0, 1920, 30});
+  desktop.placeTopmost(shell.window("bar")->handle(), Rect{0, 1050, 1920, 1080}, false);
+  ASSERT_TRUE(shell.notify("a1", "BTC", "above 100000"));
+  shell.setClipboard("TKW1:abc");
+  ASSERT_TRUE(shell.openURL("https://example.com/chart"));
+  ASSERT_TRUE(desktop.startProgram("/opt/hts/hts", {"BTC"}));
+
+  auto r = call("harness.recorded");
+  ASSERT_TRUE(r) << r.error();
+  const Json& rec = *r;
+  ASSERT_EQ(rec["windows"].size(), 2u);
+  EXPECT_EQ(rec["windows"][0]["name"], "bar");
+  EXPECT_EQ(rec["windows"][0]["visible"], false);
+  EXPECT_EQ(rec["windows"][0]["bounds"], Json::parse("[0,0,1920,30]"));
+  EXPECT_EQ(rec["windows"][0]["placed"], Json::parse("[0,1050,1920,1080]"));
+  EXPECT_EQ(rec["windows"][1]["name"], "settings");
+  EXPECT_EQ(rec["windows"][1]["visible"], true);
+  EXPECT_EQ(rec["windows"][1]["placed"], nullptr);
+  EXPECT_EQ(rec["notifications"], Json::parse(R"([{"id":"a1","title":"BTC","body":"above 100000"}])"));
+  EXPECT_EQ(rec["clipboard"], "TKW1:abc");
+  EXPECT_EQ(rec["opened"], Json::parse(R"(["https://example.com/chart"])"));
+  EXPECT_EQ(rec["started"], Json::parse(R"([{"path":"/opt/hts/hts","args":["BTC"]}])"));
+}
+
+TEST_F(HarnessCalls, EmitAnEventAsTheBackEndWould) {
+  std::vector<fake::EmittedEvent> seen;
+  shell.onEmit([&](const fake::EmittedEvent& e) { seen.push_back(e); });
+  ASSERT_TRUE(call("harness.emit", {"card", "BTC", "card"}));
+  ASSERT_TRUE(call("harness.emit", {"cardclosed"}));
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].name, "card");
+  EXPECT_EQ(seen[0].data, "BTC");
+  EXPECT_EQ(seen[0].window, "card");
+  EXPECT_EQ(seen[1].data, nullptr);
+  EXPECT_EQ(seen[1].window, "");
+}
+
+TEST_F(HarnessCalls, ClickTheTrayAndPressShortcuts) {
+  int clicks = 0, presses = 0;
+  TrayItem item;
+  item.id = "settings";
+  item.label = "Settings…";
+  item.action = [&] { ++clicks; };
+  shell.setTray({item}, "", "Tickwell");
+  ASSERT_TRUE(shell.registerShortcut("Ctrl+Alt+T", [&] { ++presses; }));
+  EXPECT_EQ(*call("harness.tray", {"Settings…"}), true);
+  EXPECT_EQ(*call("harness.tray", {"nothing"}), false);
+  EXPECT_EQ(*call("harness.shortcut", {"Ctrl+Alt+T"}), true);
+  EXPECT_EQ(*call("harness.shortcut", {"Ctrl+Alt+B"}), false);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(presses, 1);
+}
+
+TEST(FakeShellEvents, KeepsNoHistoryWhenAskedNotTo) {
+  fake::FakeShell shell;
+  int heard = 0;
+  shell.onEmit([&](const fake::EmittedEvent&) { ++heard; });
+  shell.emit("quotes", Json::array(), "");
+  shell.recordEvents(false);
+  shell.emit("quotes", Json::array(), "");
+  EXPECT_TRUE(shell.events().empty());
+  EXPECT_EQ(heard, 2);
+}
+
+}  // namespace
+}  // namespace tw::harness
