@@ -25,6 +25,7 @@ TEST_F(StartupFeedTest, StartSequenceHooksTheMarketListToRelayoutAndStartsTheStr
   p.configDir = dir.str();
   StartupOptions options;
   options.openLogFile = false;
+  auto shell = std::static_pointer_cast<fake::FakeShell>(p.shell);
   auto program = startUp(p, options);
   auto& svc = *program->svc;
   ASSERT_TRUE(svc.fd);
@@ -39,9 +40,16 @@ TEST_F(StartupFeedTest, StartSequenceHooksTheMarketListToRelayoutAndStartsTheStr
   EXPECT_GE(relayouts, 1);  // once before the workers start
   ASSERT_TRUE(eventually([&] { return relayouts >= 2; }));  // after the first market list
   ASSERT_TRUE(eventually([&] { return cbWs.handshakes() >= 1 && bnWs.handshakes() >= 1; }));
-  std::lock_guard lock(svc.fd->mu);
-  EXPECT_EQ(svc.fd->rows.size(), 1u);
-  EXPECT_TRUE(svc.fd->onMarket);
+  {
+    std::lock_guard lock(svc.fd->mu);
+    EXPECT_EQ(svc.fd->rows.size(), 1u);
+    EXPECT_TRUE(svc.fd->onMarket);
+  }
+  // Quit as the program does: the tasks end, then queued UI work, then the service.
+  svc.tasks.stopAll();
+  svc.fd->tasks.stopAll();
+  shell->drain();
+  program.reset();
 }
 
 }  // namespace
