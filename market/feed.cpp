@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 #include "app/globals.h"
 
@@ -123,14 +124,20 @@ void Feed::set(std::string_view symbol, std::string_view source, std::string_vie
   q.High = high;
   q.Low = low;
   q.Vol = volume;
-  q.Ex.assign(source);
-  q.Ccy.assign(currency);
+  if (q.Ex != source) q.Ex.assign(source);
+  if (q.Ccy != currency) q.Ccy.assign(currency);
   q.Ts = unixMillis(wall);
   if (open > 0) q.Chg = (price - open) / open * 100;
-  std::string key;
-  key.reserve(2 + symbol.size());
-  key.append(kCoinPrefix).append(symbol);
-  dirty.insert(std::move(key));
+  // Most ticks hit a key that is already marked: look it up without building it.
+  char buf[64];
+  if (symbol.size() + 2 <= sizeof buf) {
+    std::memcpy(buf, kCoinPrefix.data(), 2);
+    std::memcpy(buf + 2, symbol.data(), symbol.size());
+    std::string_view key(buf, symbol.size() + 2);
+    if (dirty.find(key) == dirty.end()) dirty.emplace(key);
+  } else {
+    dirty.insert(coinKey(symbol));
+  }
 }
 
 void Feed::setIndex(std::string_view id, std::string_view label, double price, double prevClose, double high,

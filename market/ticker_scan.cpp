@@ -11,16 +11,19 @@ namespace {
 
 constexpr int kMaxDepth = 128;  // deeper nesting is refused rather than recursed into
 
-// True when any of the 8 bytes of w is a quote, a backslash or a control
-// character: the bytes that end the plain run of a JSON string.
-inline bool stringStop(uint64_t w) {
+// Marks (high bit of the byte) the bytes of w, read in memory order, that
+// are a quote, a backslash or a control character: the bytes that end the
+// plain run of a JSON string. Marks above the first one may be spurious; the
+// lowest is exact.
+inline uint64_t stringStops(uint64_t w) {
   constexpr uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
   auto zeroByte = [&](uint64_t v) { return (v - ones) & ~v & highs; };
   uint64_t quote = zeroByte(w ^ (ones * '"'));
   uint64_t backslash = zeroByte(w ^ (ones * '\\'));
   uint64_t control = (w - ones * 0x20) & ~w & highs;  // a byte below 0x20
-  return (quote | backslash | control) != 0;
+  return quote | backslash | control;
 }
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "stringStops reads bytes in little-endian order");
 
 // A one-pass reader over JSON text. Every operation returns false on text
 // that is not well-formed; the reader is then left where it stopped.
@@ -29,7 +32,10 @@ class Scanner {
   explicit Scanner(std::string_view s) : p_(s.data()), end_(s.data() + s.size()) {}
 
   void ws() {
-    while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+    // Compact JSON is the rule: anything above a space ends the run at once.
+    while (p_ < end_ && static_cast<unsigned char>(*p_) <= ' ' &&
+           (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t'))
+      ++p_;
   }
   bool atEnd() {
     ws();
@@ -57,7 +63,10 @@ class Scanner {
     while (end_ - p_ >= 8) {
       uint64_t w;
       std::memcpy(&w, p_, 8);
-      if (stringStop(w)) break;
+      if (uint64_t stops = stringStops(w)) {
+        p_ += __builtin_ctzll(stops) >> 3;  // straight to the first stop
+        break;
+      }
       p_ += 8;
     }
     while (p_ < end_) {
@@ -303,6 +312,8 @@ std::string_view keep(std::string_view sym, const Field& f, std::string& scratch
 }  // namespace
 
 std::optional<double> parseDecimal(std::string_view text) {
+  static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   const char* p = text.data();
   const char* end = p + text.size();
   bool negative = false;
@@ -311,14 +322,18 @@ std::optional<double> parseDecimal(std::string_view text) {
     ++p;
   }
   const char* digits = p;
-  size_t count = 0;
-  while (p < end && *p >= '0' && *p <= '9') ++p, ++count;
+  // One pass: check the form and gather the digits as an integer.
+  uint64_t mantissa = 0;
+  int count = 0, fraction = 0;
+  for (; p < end && *p >= '0' && *p <= '9'; ++p, ++count) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
   if (p < end && *p == '.') {
-    ++p;
-    while (p < end && *p >= '0' && *p <= '9') ++p, ++count;
+    for (++p; p < end && *p >= '0' && *p <= '9'; ++p, ++count, ++fraction)
+      mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
   }
   if (count == 0) return std::nullopt;
+  bool exponent = false;
   if (p < end && (*p == 'e' || *p == 'E')) {
+    exponent = true;
     ++p;
     if (p < end && (*p == '+' || *p == '-')) ++p;
     const char* exp = p;
@@ -328,27 +343,9 @@ std::optional<double> parseDecimal(std::string_view text) {
   if (p != end) return std::nullopt;
   // Most prices are short decimals: an integer of at most 15 digits divided
   // by an exact power of ten is already the correctly rounded value.
-  if (count <= 15) {
-    static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
-                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    uint64_t mantissa = 0;
-    int fraction = 0;
-    bool inFraction = false, plain = true;
-    for (const char* q = digits; q < end; ++q) {
-      if (*q == '.') {
-        inFraction = true;
-      } else if (*q >= '0' && *q <= '9') {
-        mantissa = mantissa * 10 + static_cast<uint64_t>(*q - '0');
-        fraction += inFraction;
-      } else {
-        plain = false;  // an exponent: leave it to the general reader
-        break;
-      }
-    }
-    if (plain) {
-      double value = static_cast<double>(mantissa) / kPow10[fraction];
-      return negative ? -value : value;
-    }
+  if (!exponent && count <= 15) {
+    double value = static_cast<double>(mantissa) / kPow10[fraction];
+    return negative ? -value : value;
   }
   double value = 0;
   auto [ptr, ec] = std::from_chars(digits, end, value);

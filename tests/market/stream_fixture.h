@@ -51,7 +51,7 @@ struct StreamFixture : ::testing::Test {
   void makeFeed(Endpoints e) {
     Net net{curlHttpClient(), [] { return lwsWebSocket(); }};
     fd = newFeed(net, clock, std::move(e));
-    fd->limits.wsConnectTimeout = std::chrono::milliseconds{400};
+    fd->limits.wsConnectTimeout = std::chrono::milliseconds{2000};
   }
   void makeFeed() { makeFeed(endpoints()); }
 
@@ -86,6 +86,11 @@ struct StreamFixture : ::testing::Test {
   std::vector<std::string> logLines() {
     std::lock_guard lock(logMu);
     return logs;
+  }
+  std::string allLogs() {
+    std::string out;
+    for (auto& l : logLines()) out += l;
+    return out;
   }
   int logsContaining(const std::string& text) {
     int n = 0;

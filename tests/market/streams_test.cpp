@@ -30,7 +30,8 @@ struct StreamsTest : StreamFixture {
     ASSERT_TRUE(runUntil([&] {
       return lastSubscription() == kCbBtc && cbWs.openCount() == 1 &&
              lastBinanceTarget() == "/stream?streams=btcusdt@ticker/solusdt@ticker" && bnWs.openCount() == 1;
-    }));
+    })) << "coinbase: " << lastSubscription() << " open " << cbWs.openCount() << "; binance: " << lastBinanceTarget()
+        << " open " << bnWs.openCount() << "; log:\n" << allLogs();
   }
 
   double price(const char* key) { return fd->quote(key).Price; }
@@ -159,6 +160,7 @@ TEST_F(StreamsTest, RefusedAndSilentStreamsLogAndRetryEveryFiveSeconds) {
   e.coinbaseWs = "ws://127.0.0.1:" + std::to_string(test::refusedPort());
   e.binanceWs = "ws://127.0.0.1:" + std::to_string(silent.port());
   makeFeed(e);
+  fd->limits.wsConnectTimeout = milliseconds{400};
   spawn(&Feed::coinbase);
   spawn(&Feed::binance);
   ASSERT_TRUE(eventually([&] { return logsContaining("[coinbase] ") == 1 && logsContaining("[binance] ") == 1; }));
