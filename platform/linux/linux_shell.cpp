@@ -1,5 +1,8 @@
 #include "platform/linux/linux_shell.h"
 
+#include <glib-unix.h>
+#include <signal.h>
+
 #include <future>
 
 #include "platform/linux/hotkeys.h"
@@ -50,6 +53,16 @@ Result<void> LinuxShell::run(const AppOptions& options) {
   }
   watchSleep([this] { if (options_.onSuspend) guarded(options_.onSuspend); },
              [this] { if (options_.onResume) guarded(options_.onResume); });
+  // The end of the session (or Ctrl+C) quits as the tray's quit item does, so
+  // the shutdown hook still gives back the reserved strip.
+  for (int sig : {SIGTERM, SIGINT, SIGHUP})
+    g_unix_signal_add(
+        sig,
+        [](gpointer self) -> gboolean {
+          static_cast<LinuxShell*>(self)->quit();
+          return G_SOURCE_CONTINUE;
+        },
+        this);
   // "Started" once the loop runs: windows can be shown from then on.
   g_idle_add(
       [](gpointer self) -> gboolean {

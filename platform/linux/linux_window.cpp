@@ -37,7 +37,13 @@ LinuxWindow::LinuxWindow(LinuxShell& shell, WindowOptions options) : shell_(shel
     gtk_window_set_skip_taskbar_hint(gw, TRUE);
     gtk_window_set_skip_pager_hint(gw, TRUE);
   }
-  if (quietWindow(options_)) gtk_window_set_focus_on_map(gw, FALSE);
+  if (quietWindow(options_)) {
+    gtk_window_set_focus_on_map(gw, FALSE);
+    // A bar is what the desktop calls a dock: above other windows, without a
+    // frame or a taskbar entry, never focused by being shown. Being one from
+    // the start also means reserving its strip later needs no re-mapping.
+    if (options_.onTop && !options_.inTaskbar) gtk_window_set_type_hint(gw, GDK_WINDOW_TYPE_HINT_DOCK);
+  }
   if (options_.transparent) {
     // An RGBA visual lets the page's transparent background show the desktop
     // (with a compositing manager).

@@ -53,7 +53,8 @@ void knock(const std::string& sockPath) {
   sockaddr_un addr;
   if (fillAddress(addr, sockPath) && ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
     const char msg[] = "launch\n";
-    ssize_t n = ::write(fd, msg, sizeof msg - 1);
+    // The running program may hang up before reading: no SIGPIPE for that.
+    ssize_t n = ::send(fd, msg, sizeof msg - 1, MSG_NOSIGNAL);
     (void)n;
   }
   ::close(fd);

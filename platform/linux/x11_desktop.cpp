@@ -208,7 +208,7 @@ void X11Desktop::reserveNew(NativeHandle w) {
   }
   shell_.runOnUi([this, w] {
     LinuxWindow* lw = shell_.windowByHandle(w);
-    if (!lw) return;
+    if (!lw || gtk_window_get_type_hint(lw->gtkWindow()) == GDK_WINDOW_TYPE_HINT_DOCK) return;
     // A window's type is read by the window manager when it is mapped.
     bool shown = gtk_widget_get_visible(GTK_WIDGET(lw->gtkWindow()));
     if (shown) gtk_widget_hide(GTK_WIDGET(lw->gtkWindow()));
