@@ -72,7 +72,7 @@ Result<void> LinuxShell::run(const AppOptions& options) {
       },
       this);
 
-  g_main_loop_run(loop_);
+  if (!quitAsked_) g_main_loop_run(loop_);
 
   if (options_.onShutdown) guarded(options_.onShutdown);
   drainAll();
@@ -80,7 +80,10 @@ Result<void> LinuxShell::run(const AppOptions& options) {
   return {};
 }
 
-void LinuxShell::quit() { g_main_loop_quit(loop_); }
+void LinuxShell::quit() {
+  quitAsked_ = true;
+  g_main_loop_quit(loop_);
+}
 
 // ---- the UI-thread queue ----
 

@@ -132,6 +132,7 @@ class LinuxShell final : public Shell {
 
   const std::thread::id uiThread_;
   std::atomic<bool> running_{false};
+  std::atomic<bool> quitAsked_{false};  // quit before the loop ran
   AppOptions options_;
   GMainLoop* loop_ = nullptr;
   X11Desktop* desktop_ = nullptr;

@@ -3,6 +3,7 @@
 #include <X11/keysym.h>
 
 #include "app/startup.h"
+#include "dbus_menu.h"
 #include "platform/linux/spawn.h"
 #include "shell_fixture.h"
 
@@ -27,6 +28,9 @@ class ProgramTest : public ShellTest {
     ASSERT_EQ(std::system(("xdotool key --clearmodifiers " + keys).c_str()), 0);
   }
 };
+
+// Key order does not matter when comparing menus.
+nlohmann::json plain(const Json& j) { return nlohmann::json::parse(j.dump()); }
 
 Json item(const char* kind, const char* label, std::optional<bool> checked = std::nullopt, bool enabled = true) {
   Json j{{"kind", kind}, {"label", label}, {"enabled", enabled}};
@@ -53,6 +57,15 @@ TEST_F(ProgramTest, TrayMenuHasItsLabelsAndFollowsTheSettings) {
         item("radio", "Take — stop, scroll and open a symbol card", false),
     });
     EXPECT_EQ(shell->traySnapshot(), expected);
+    // The same menu as a panel reads it from the bus (the title shows as a
+    // disabled text item there).
+    Json exportedExpected = expected;
+    exportedExpected[0]["kind"] = "text";
+    Json exported;
+    ASSERT_TRUE(waitFor([&] {
+      exported = exportedTrayMenu();
+      return plain(exported) == plain(exportedExpected);
+    })) << "exported: " << exported.dump(1);
 
     // Choosing "take" sets the setting, and the radio items follow.
     ASSERT_TRUE(shell->activateTrayItem(svc.miTake));
@@ -70,6 +83,10 @@ TEST_F(ProgramTest, TrayMenuHasItsLabelsAndFollowsTheSettings) {
     ASSERT_TRUE(shell->activateTrayItem(svc.miShow));
     ASSERT_TRUE(waitFor([&] { return shell->traySnapshot()[2]["checked"] == false; }));
     EXPECT_TRUE(svc.st->get().Hidden);
+    EXPECT_TRUE(waitFor([&] {
+      Json m = exportedTrayMenu();
+      return m.is_array() && m.size() > 3 && m[2]["checked"] == false && m[3]["children"][0]["checked"] == true;
+    })) << "the bus menu did not follow: " << exportedTrayMenu().dump(1);
 
     // "Settings…" shows the settings window.
     ASSERT_TRUE(shell->activateTrayItem("settings"));
