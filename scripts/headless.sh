@@ -98,7 +98,9 @@ if ((monitors > 1)); then
   for ((i = 0; i < monitors; i++)); do
     output=none
     ((i == 0)) && output=screen
-    xrandr --setmonitor "M$((i + 1))" "1920/508x1080/286+$((1920 * i))+0" "$output" >/dev/null
+    name="M$((i + 1))"
+    ((i == 0)) && name="*$name"  # "*": the primary monitor
+    xrandr --setmonitor "$name" "1920/508x1080/286+$((1920 * i))+0" "$output" >/dev/null
   done
 fi
 
