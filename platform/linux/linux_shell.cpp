@@ -31,6 +31,10 @@ void LinuxShell::guarded(const std::function<void()>& fn) {
   }
 }
 
+void LinuxShell::reportError(const std::string& what) {
+  if (options_.onError) guarded([&] { options_.onError(what); });
+}
+
 // ---- the application ----
 
 Result<void> LinuxShell::run(const AppOptions& options) {

@@ -117,6 +117,8 @@ class LinuxShell final : public Shell {
   std::optional<std::string> asset(const std::string& path) const;
   // A message a page posted to the bridge (UI thread).
   void pageMessage(LinuxWindow& from, const std::string& text);
+  // Hands a fault of the shell itself to the error handler.
+  void reportError(const std::string& what);
   // Runs fn as the UI thread runs queued work: an exception goes to onPanic.
   void guarded(const std::function<void()>& fn);
   // The tray menu as built: labels, kinds, check states and sensitivity.

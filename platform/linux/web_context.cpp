@@ -102,6 +102,21 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
   return TRUE;
 }
 
+void onWebProcessGone(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
+  auto* window = static_cast<LinuxWindow*>(data);
+  const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED            ? "crashed"
+                    : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "exceeded its memory limit"
+                                                                        : "was ended";
+  window->shellOf().reportError(std::string("the page of window ") + window->name() + " " + why + "; reloading it");
+  // A second later, so a page that keeps failing does not spin.
+  g_object_ref(view);
+  g_timeout_add_seconds(1, [](gpointer v) -> gboolean {
+    webkit_web_view_reload(WEBKIT_WEB_VIEW(v));
+    g_object_unref(v);
+    return G_SOURCE_REMOVE;
+  }, view);
+}
+
 }  // namespace
 
 WebKitWebView* newWebView(LinuxShell& shell, const std::string& windowName) {
@@ -134,6 +149,7 @@ void connectBridge(WebKitWebView* view, LinuxWindow* window) {
   g_signal_connect(content, "script-message-received::tickwell", G_CALLBACK(onScriptMessage), window);
   webkit_user_content_manager_register_script_message_handler(content, "tickwell");
   g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), window);
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(onWebProcessGone), window);
 }
 
 std::string mimeTypeOf(const std::string& path) {

@@ -1,5 +1,8 @@
 // Pages call bound operations and receive events through WebKit: a page of
 // the test's own speaks the bridge protocol the real pages use.
+#include <signal.h>
+
+#include <fstream>
 #include <thread>
 
 #include "shell_fixture.h"
@@ -108,6 +111,48 @@ TEST_F(BridgeTest, CallsAndEventsMakeTheRoundTrip) {
     ASSERT_TRUE(waitFor([&] { return has("event:after@bar") && has("event:after@other"); }));
     EXPECT_EQ(get("event:only@other"), 7);
     EXPECT_FALSE(has("event:only@bar")) << "an event for one window reached another";
+  });
+}
+
+// The web processes this process started.
+std::vector<pid_t> webProcesses() {
+  std::vector<pid_t> out;
+  for (auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string pid, comm, state;
+    long ppid = 0;
+    if (!(stat >> pid >> comm >> state >> ppid)) continue;
+    if (ppid == ::getpid() && comm.find("WebKitWebProces") != std::string::npos) out.push_back(std::stoi(pid));
+  }
+  return out;
+}
+
+TEST_F(BridgeTest, PagesComeBackAfterTheirWebProcessDies) {
+  std::vector<std::string> errors;
+  std::mutex em;
+  options.onError = [&](const std::string& what) {
+    std::lock_guard lock(em);
+    errors.push_back(what);
+  };
+  WindowOptions bar;
+  bar.name = "bar";
+  bar.page = "/index.html";
+  shell->createWindow(bar);
+  runShell([&] {
+    ASSERT_TRUE(waitFor([&] { return has("ready@bar"); }));
+    auto pids = webProcesses();
+    ASSERT_EQ(pids.size(), 1u);
+    {
+      std::lock_guard lock(reports.m);
+      reports.got.clear();
+    }
+    ::kill(pids[0], SIGKILL);
+    EXPECT_TRUE(waitFor([&] { return has("ready@bar"); })) << "the page was not reloaded";
+    std::lock_guard lock(em);
+    ASSERT_FALSE(errors.empty());
+    EXPECT_NE(errors[0].find("window bar"), std::string::npos) << errors[0];
   });
 }
 
