@@ -3,6 +3,7 @@
 #include <glib-unix.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <future>
 
 #include "platform/linux/hotkeys.h"
@@ -50,11 +51,6 @@ Result<void> LinuxShell::run(const AppOptions& options) {
   }
 
   running_ = true;
-  {
-    std::lock_guard lock(wm_);
-    for (auto& w : all_)
-      if (!w->closed()) w->loadPage();
-  }
   watchSleep([this] { if (options_.onSuspend) guarded(options_.onSuspend); },
              [this] { if (options_.onResume) guarded(options_.onResume); });
   // The end of the session (or Ctrl+C) quits as the tray's quit item does, so
@@ -72,6 +68,9 @@ Result<void> LinuxShell::run(const AppOptions& options) {
       [](gpointer self) -> gboolean {
         auto* shell = static_cast<LinuxShell*>(self);
         if (shell->options_.onStarted) shell->guarded(shell->options_.onStarted);
+        // Then the pages: windows are shown at once and fill when their page
+        // arrives, so starting WebKit does not hold up the first bar.
+        shell->loadPages();
         return G_SOURCE_REMOVE;
       },
       this);
@@ -82,6 +81,19 @@ Result<void> LinuxShell::run(const AppOptions& options) {
   drainAll();
   running_ = false;
   return {};
+}
+
+void LinuxShell::loadPages() {
+  std::vector<LinuxWindow*> pending;
+  {
+    std::lock_guard lock(wm_);
+    for (auto& w : all_)
+      if (!w->closed()) pending.push_back(w.get());
+  }
+  // The first bar's page first: it is the one on screen.
+  std::stable_partition(pending.begin(), pending.end(), [](LinuxWindow* w) { return w->name() == "bar"; });
+  for (LinuxWindow* w : pending) w->loadPage();
+  pagesLoading_ = true;
 }
 
 void LinuxShell::quit() {
@@ -179,7 +191,7 @@ Window* LinuxShell::createWindow(const WindowOptions& options) {
     byName_[options.name] = made;
     all_.push_back(std::move(w));
   });
-  if (made && running_) runOnUi([made] { made->loadPage(); });
+  if (made && pagesLoading_) runOnUi([made] { made->loadPage(); });
   return made;
 }
 

@@ -128,6 +128,7 @@ class LinuxShell final : public Shell {
 
  private:
   static gboolean drainQueue(gpointer self);
+  void loadPages();
   void drainAll();
   void closeWindow(LinuxWindow* w);
   friend class LinuxWindow;
@@ -135,6 +136,7 @@ class LinuxShell final : public Shell {
   const std::thread::id uiThread_;
   std::atomic<bool> running_{false};
   std::atomic<bool> quitAsked_{false};  // quit before the loop ran
+  std::atomic<bool> pagesLoading_{false};
   AppOptions options_;
   GMainLoop* loop_ = nullptr;
   X11Desktop* desktop_ = nullptr;

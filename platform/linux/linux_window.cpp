@@ -53,14 +53,6 @@ LinuxWindow::LinuxWindow(LinuxShell& shell, WindowOptions options) : shell_(shel
     }
   }
 
-  view_ = newWebView(shell_, options_.name);
-  GdkRGBA bg{0, 0, 0, 0};
-  if (!options_.transparent && !gdk_rgba_parse(&bg, options_.background.c_str())) bg = GdkRGBA{1, 1, 1, 1};
-  webkit_web_view_set_background_color(view_, &bg);
-  connectBridge(view_, this);
-  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
-  gtk_widget_show(GTK_WIDGET(view_));
-
   g_signal_connect(window_, "delete-event", G_CALLBACK(onDelete), this);
   g_signal_connect(window_, "focus-out-event", G_CALLBACK(onFocusOut), this);
   g_signal_connect(window_, "configure-event", G_CALLBACK(onConfigure), this);
@@ -85,13 +77,24 @@ LinuxWindow::~LinuxWindow() = default;
 void LinuxWindow::loadPage() {
   if (pageRequested_ || closed_) return;
   pageRequested_ = true;
+  // The web view comes with the page: creating the first one starts WebKit,
+  // which need not delay the program's start or its first window.
+  view_ = newWebView(shell_, options_.name);
+  GdkRGBA bg{0, 0, 0, 0};
+  if (!options_.transparent && !gdk_rgba_parse(&bg, options_.background.c_str())) bg = GdkRGBA{1, 1, 1, 1};
+  webkit_web_view_set_background_color(view_, &bg);
+  connectBridge(view_, this);
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  gtk_widget_show(GTK_WIDGET(view_));
+  zoom_ = 1.0;
+  updateZoom();
   std::string page = options_.page.empty() ? "/index.html" : options_.page;
   if (page[0] != '/') page = "/" + page;
   webkit_web_view_load_uri(view_, (std::string(kPageOrigin) + page).c_str());
 }
 
 void LinuxWindow::runScript(const std::string& script) {
-  if (!pageRequested_ || closed_) return;
+  if (!view_ || closed_) return;
   webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
                                       nullptr, nullptr, nullptr);
 }
@@ -124,7 +127,7 @@ void LinuxWindow::focus() {
   shell_.runOnUi([this] {
     if (closed_) return;
     gtk_window_present_with_time(GTK_WINDOW(window_), GDK_CURRENT_TIME);
-    gtk_widget_grab_focus(GTK_WIDGET(view_));
+    if (view_) gtk_widget_grab_focus(GTK_WIDGET(view_));
   });
 }
 
@@ -238,6 +241,7 @@ gboolean LinuxWindow::onConfigure(GtkWidget*, GdkEvent*, gpointer self) {
 void LinuxWindow::updateZoom() {
   // Page pixels are device-independent pixels: on a denser monitor the page
   // is zoomed by the monitor's scale (beyond what GDK_SCALE already does).
+  if (!view_) return;
   double zoom = dipScale() / std::max(1, gtk_widget_get_scale_factor(window_));
   if (std::fabs(zoom - zoom_) < 0.01) return;
   zoom_ = zoom;
