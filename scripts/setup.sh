@@ -17,7 +17,7 @@ packages=(
   libayatana-appindicator3-dev libnotify-dev libsecret-1-dev
   # headless desktop tests
   xvfb openbox xcompmgr xdotool x11-utils x11-xserver-utils imagemagick
-  dbus dbus-x11 gnome-keyring
+  dbus dbus-x11 gnome-keyring bc
   # pages
   chromium
 )
