@@ -2,6 +2,7 @@
 
 #include "app/log.h"
 #include "app/startup.h"
+#include "decks/bind.h"
 
 namespace tw {
 
@@ -95,6 +96,7 @@ void TickerService::bind(Registry& r) {
   r.bindFn("IsStore", []() { return false; });
   r.bindFn("StoreStartup", []() { return std::string(); });
   r.bindFn("OpenStartupSettings", []() {});
+  bindDecks(*this, r);
 }
 
 }  // namespace tw
