@@ -23,6 +23,11 @@ std::vector<LineInfo> layoutOf(std::vector<StudioLine> lines, std::vector<Market
   return makeLayout(lines, rows, stocks, news);
 }
 
+// The shipped program runs with the index line switched off.
+struct MakeLayout : ::testing::Test {
+  void SetUp() override { indexesOn = false; }
+};
+
 void expectSample(const std::vector<LineInfo>& layout) {
   ASSERT_EQ(layout.size(), 1u);
   const LineInfo& l = layout[0];
@@ -37,7 +42,7 @@ void expectSample(const std::vector<LineInfo>& layout) {
   EXPECT_TRUE(l.Pins.empty());
 }
 
-TEST(MakeLayout, SampleLineWhenNoDeckYieldsALine) {
+TEST_F(MakeLayout, SampleLineWhenNoDeckYieldsALine) {
   expectSample(layoutOf({}));
   std::vector<StudioLine> empties;
   for (int slot = 1; slot <= 6; ++slot) empties.push_back(deck(slot, "", ""));
@@ -49,7 +54,7 @@ TEST(MakeLayout, SampleLineWhenNoDeckYieldsALine) {
 }
 
 // One crypto deck's keys: the entry forms and the duplicate rules.
-TEST(MakeLayout, CryptoKeys) {
+TEST_F(MakeLayout, CryptoKeys) {
   struct Case {
     const char* what;
     Keys syms;
@@ -90,14 +95,14 @@ TEST(MakeLayout, CryptoKeys) {
   }
 }
 
-TEST(MakeLayout, ACryptoDeckOfOnlyEmptyBasesStillHasItsLine) {
+TEST_F(MakeLayout, ACryptoDeckOfOnlyEmptyBasesStillHasItsLine) {
   auto layout = layoutOf({crypto(1, {"@Binance/USDT", "@"})});
   ASSERT_EQ(layout.size(), 1u);
   EXPECT_TRUE(layout[0].Owned);
   EXPECT_TRUE(layout[0].Keys.empty());
 }
 
-TEST(MakeLayout, AlertRulesPinCoinsThatAreNotOnTheLine) {
+TEST_F(MakeLayout, AlertRulesPinCoinsThatAreNotOnTheLine) {
   StudioLine l = crypto(2, {"btc@Coinbase/USD", "ETH@Binance/USDT", "BTC@Binance/USDT"});
   l.Alerts = {alertOn("SOL"), alertOn("ETH"), alertOn("*"), alertOn(""), alertOn("sui@Upbit/KRW")};
   auto layout = layoutOf({l});
@@ -114,7 +119,7 @@ TEST(MakeLayout, AlertRulesPinCoinsThatAreNotOnTheLine) {
   EXPECT_EQ(alone[0].Pins, Keys{"c:DOGE"});
 }
 
-TEST(MakeLayout, PinsAreLeftOutOfTheJsonWhenEmpty) {
+TEST_F(MakeLayout, PinsAreLeftOutOfTheJsonWhenEmpty) {
   StudioLine l = crypto(1, {"BTC"});
   Json plain = layoutOf({l})[0];
   EXPECT_FALSE(plain.contains("pins"));
@@ -126,7 +131,7 @@ TEST(MakeLayout, PinsAreLeftOutOfTheJsonWhenEmpty) {
 }
 
 // Which bar and style each deck's line gets.
-TEST(MakeLayout, BarsAndStyles) {
+TEST_F(MakeLayout, BarsAndStyles) {
   struct Case {
     const char* what;
     std::vector<int64_t> slots;
@@ -155,7 +160,7 @@ TEST(MakeLayout, BarsAndStyles) {
   }
 }
 
-TEST(MakeLayout, SortsTheGivenLinesBySlot) {
+TEST_F(MakeLayout, SortsTheGivenLinesBySlot) {
   std::vector<StudioLine> lines = {crypto(3, {"A"}), crypto(1, {"B"}), crypto(2, {"C"})};
   auto layout = makeLayout(lines, {}, false, nullptr);
   EXPECT_EQ(lines[0].Line, 1);
@@ -164,7 +169,7 @@ TEST(MakeLayout, SortsTheGivenLinesBySlot) {
   EXPECT_EQ(layout[0].Keys, Keys{"c:B"});
 }
 
-TEST(MakeLayout, RulesArePickedFromMarketRowsOnceThereAreRows) {
+TEST_F(MakeLayout, RulesArePickedFromMarketRowsOnceThereAreRows) {
   StudioLine l = crypto(1, {"OLD@Coinbase/USD"});
   l.Parts = {symsPart({"ADA"}), rulePart(rule("amt", 2)), rulePart(rule("los", 1, "Upbit", "KRW"))};
   std::vector<MarketRow> rows = {row("A", 5, 1), row("B", 9, 2), row("C", 9, 3), row("D", 1, -4),
@@ -186,7 +191,7 @@ TEST(MakeLayout, RulesArePickedFromMarketRowsOnceThereAreRows) {
   EXPECT_EQ(layoutOf({crypto(1, {"XRP"})}, rows)[0].Keys, Keys{"c:XRP"});
 }
 
-TEST(MakeLayout, StockDecksNeedABroker) {
+TEST_F(MakeLayout, StockDecksNeedABroker) {
   StudioLine s = deck(4, "EQ", "My stocks", {"005930@KRX", "AAPL", "005930@KRX", "@NASDAQ", "MSFT@NYSE"});
   expectSample(layoutOf({s}, {}, false));
   auto layout = layoutOf({s}, {}, true);
@@ -199,7 +204,7 @@ TEST(MakeLayout, StockDecksNeedABroker) {
   EXPECT_TRUE(layout[0].Owned);
 }
 
-TEST(MakeLayout, NewsDecksTakeThePickedHeadlines) {
+TEST_F(MakeLayout, NewsDecksTakeThePickedHeadlines) {
   StudioLine n = deck(2, "NW", "Headlines");
   n.Parts = {test::newsPart({"one", "two"}, "rate"), symsPart({"BTC"}), test::newsPart({"three"})};
   std::vector<std::pair<size_t, std::string>> asked;
@@ -220,7 +225,7 @@ TEST(MakeLayout, NewsDecksTakeThePickedHeadlines) {
   expectSample(layoutOf({n}, {}, false, [](const std::vector<NewsFeed>&, const std::string&) { return Keys{}; }));
 }
 
-TEST(MakeLayout, IndexLineOnlyWhenSwitchedOn) {
+TEST_F(MakeLayout, IndexLineOnlyWhenSwitchedOn) {
   expectSample(layoutOf({}));
   indexesOn = true;
   auto withIndexes = layoutOf({});

@@ -73,7 +73,9 @@ TEST_F(Relayout, RulePicksFollowTheMarket) {
   StudioLine l = crypto(1, {});
   l.Parts = {rulePart(rule("amt", 2))};
   rec.publish({l});
-  rec.takeEffects();  // the sample line became a line of no keys
+  // Before the first market rows the rule picks nothing: still the sample line.
+  EXPECT_TRUE(rec.takeEffects().empty());
+  EXPECT_EQ(svc.Layout()[0].Name, "Sample crypto");
 
   rec.rows = {row("A", 5, 1), row("B", 9, 2), row("C", 1, 3)};
   svc.relayout();
@@ -90,7 +92,7 @@ TEST_F(Relayout, RulePicksFollowTheMarket) {
   svc.relayout();
   EXPECT_EQ(rec.takeEffects().size(), 4u);
   EXPECT_EQ(rec.watched.back(), (Keys{"B", "C"}));
-  EXPECT_EQ(rec.layoutEvents(), 3);
+  EXPECT_EQ(rec.layoutEvents(), 2);
 }
 
 TEST_F(Relayout, ABrokerBringsStockDecksAndTakesThemAway) {
@@ -118,8 +120,9 @@ TEST_F(Relayout, NewsLinesComeWithTheirHeadlines) {
   rec.publish({n, c});
   ASSERT_FALSE(rec.followed.empty());
   ASSERT_EQ(rec.followed.back().size(), 2u);
-  EXPECT_EQ(rec.followed.back()[0].Name, "odd");
-  EXPECT_EQ(rec.followed.back()[1].Name, "wire");
+  // In the order the lines were published.
+  EXPECT_EQ(rec.followed.back()[0].Name, "wire");
+  EXPECT_EQ(rec.followed.back()[1].Name, "odd");
   EXPECT_EQ(svc.Layout().size(), 1u);
 
   rec.headlines["wire"] = {"n:h2", "n:h1"};

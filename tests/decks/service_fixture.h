@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/globals.h"
 #include "app/settings.h"
 #include "app/ticker_service.h"
 #include "deck_builders.h"
@@ -35,6 +36,7 @@ struct RecordingService {
   std::map<std::string, std::vector<std::string>> headlines;  // feed name → "n:" keys
 
   RecordingService() {
+    indexesOn = false;  // as the program runs
     svc = std::make_unique<TickerService>(fake.platform(dir.str()));
     svc->st = newStore(dir.str());
     svc->fd = newFeed({}, fake.clock, {});

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/globals.h"
 #include "deck_builders.h"
 #include "decks/studio_store.h"
 #include "support/temp_dir.h"
@@ -15,6 +16,7 @@ using Keys = std::vector<std::string>;
 
 struct Store : ::testing::Test {
   test::TempDir dir;
+  void SetUp() override { indexesOn = false; }
   void writeLines(const std::string& text) {
     std::filesystem::create_directories(dir.path() / "Tickwell");
     dir.write("Tickwell/lines.json", text);
