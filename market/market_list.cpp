@@ -68,6 +68,7 @@ void Feed::marketLoop(std::stop_token stop) {
         for (auto& [id, product] : doc.items()) {
           if (id.size() <= 3 || id.compare(id.size() - 4, 4, "-USD") != 0) continue;
           std::string base = id.substr(0, id.size() - 4);
+          if (base.empty()) continue;  // "-USD" names no coin
           auto* stats = member(product, "stats_24hour");
           if (!stats) continue;
           double last = decimalAt(*stats, "last");
