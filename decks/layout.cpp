@@ -4,7 +4,7 @@
 #include <unordered_set>
 
 #include "app/globals.h"
-#include "decks/exchange_lookup.h"
+#include "market/exchange_table.h"
 #include "decks/stock_names.h"
 #include "market/tables.h"
 
@@ -76,7 +76,7 @@ void addStockLine(const StudioLine& line, std::vector<LineInfo>& out) {
 std::string cryptoKey(const std::string& base, std::string_view rest) {
   Cut ex = cut(rest, '/');
   if (ex.found) {
-    std::string id = exchangeIdForDecks(ex.before);
+    std::string id = exchangeID(ex.before);
     // Coinbase in US dollars is what the streams deliver as c: quotes.
     if (!id.empty() && !(id == "coinbase" && ex.after == "USD"))
       return "x:" + id + "/" + upper(ex.after) + ":" + base;
