@@ -4,6 +4,7 @@
 #include "app/log.h"
 #include "app/watchdog.h"
 #include "market/exchange_poll.h"
+#include "decks/studio_store.h"
 #include "market/feed.h"
 
 namespace tw {
@@ -64,15 +65,18 @@ std::unique_ptr<Program> startUp(Platform platform, const StartupOptions& option
   auto program = std::make_unique<Program>();
   Clock& clock = *platform.clock;
 
-  // 1–4: the stores and the service.
+  // 1: the settings store, the quote store and the deck store.
   auto st = newStore(platform.configDir);
   auto fd = newFeed(platform.net, platform.clock, platform.endpoints);
-  // The coins of the stored layout; until decks are published the layout
-  // is the sample line, whose coins are the sample coins.
-  fd->watch(sampleCoins());
+  auto sd = newStudioStore(platform.configDir);
+  // 2: the streams follow the coins of the stored layout.
+  fd->watch(sd->coins());
+
+  // 3–4: the service.
   auto svc = std::make_shared<TickerService>(std::move(platform));
   svc->st = st;
   svc->fd = fd;
+  svc->sd = sd;
   // Faults inside the exchange client are reported as errors ("exchange prices: ...").
   fd->ex->reportError = [svc = svc.get()](const std::string& context, const std::string& text) {
     if (svc->sendError) svc->sendError(context + ": " + text);
@@ -157,17 +161,20 @@ void startSequence(Program& program) {
   svc.tasks.after(clock, Millis{1000}, [&svc] { svc.apply(); });
   svc.tasks.after(clock, Millis{3000}, [&svc] { svc.apply(); });
 
-  // 3: the market hook, set under the quote store's lock because its workers read it.
+  // 3: the market refreshes recompute the layout. The news store's hook
+  // comes with the news store.
   {
     std::lock_guard lock(svc.fd->mu);
-    svc.fd->onMarket = [&svc] {
-      if (svc.relayout) svc.relayout();
-    };
+    svc.fd->onMarket = [&svc] { svc.relayout(); };
   }
-  // 4–6: the news hook and loop, and the long-running tasks, come with their
-  // parts of the program. 5: relayout once, then the quote store's workers.
-  if (svc.relayout) svc.relayout();
-  svc.fd->start();
+
+  // 5: the layout once, then the quote store's workers (which need a network;
+  // a platform without one runs without them).
+  svc.relayout();
+  if (svc.plat.net.http && svc.plat.net.newWebSocket) svc.fd->start();
+
+  // 6: the long-running tasks, in order.
+  svc.tasks.spawn([&svc](std::stop_token stop) { svc.pump(stop); });
 
   // 7: consent for error reports.
   installErrorConsent([st = svc.st] { return st->get().Errors == "on"; });

@@ -3,6 +3,7 @@
 #include "app/log.h"
 #include "app/startup.h"
 #include "market/exchange_ops.h"
+#include "decks/bind.h"
 #include "market/feed.h"
 
 namespace tw {
@@ -102,6 +103,7 @@ void TickerService::bind(Registry& r) {
   r.bindFn("IsStore", []() { return false; });
   r.bindFn("StoreStartup", []() { return std::string(); });
   r.bindFn("OpenStartupSettings", []() {});
+  bindDecks(*this, r);
 }
 
 }  // namespace tw
