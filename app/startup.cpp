@@ -3,6 +3,9 @@
 #include "app/globals.h"
 #include "app/log.h"
 #include "app/watchdog.h"
+#include "desktop/card.h"
+#include "desktop/placement.h"
+#include "desktop/visibility.h"
 
 namespace tw {
 
@@ -112,6 +115,7 @@ std::unique_ptr<Program> startUp(Platform platform, const StartupOptions& option
   svc->studioWin = shell.window("studio");
   svc->edge.hwnd = svc->bar->handle();
   svc->edge2.hwnd = svc->bar2->handle();
+  svc->card->onLostFocus([svc = svc.get()] { cardLostFocus(*svc); });
   for (Window* w : {svc->settingsWin, svc->studioWin}) {
     w->onClosing([w] {
       w->hide();
@@ -148,6 +152,12 @@ void startSequence(Program& program) {
 
   // 3–6: market and news hooks, relayout, the quote store's workers and the
   // long-running tasks come with their parts of the program.
+
+  // 6, placement's watchers, in their order among the tasks: the screens,
+  // the tool zone, the visibility.
+  svc.tasks.spawn([&svc](std::stop_token stop) { watchScreens(svc, stop); });
+  svc.tasks.spawn([&svc](std::stop_token stop) { watchTools(svc, stop); });
+  svc.tasks.spawn([&svc](std::stop_token stop) { watchVisibility(svc, stop); });
 
   // 7: consent for error reports.
   installErrorConsent([st = svc.st] { return st->get().Errors == "on"; });

@@ -2,6 +2,7 @@
 
 #include "app/log.h"
 #include "app/startup.h"
+#include "desktop/placement.h"
 
 namespace tw {
 
@@ -53,12 +54,7 @@ void TickerService::applyNow() {
     applyNowFn();
     return;
   }
-  // Until placement takes over: keep the tray in step and tell the pages.
-  Settings s = st->get();
-  app->setTrayChecked(miShow, !s.Hidden);
-  app->setTrayChecked(miPass, s.Mouse != "take");
-  app->setTrayChecked(miTake, s.Mouse == "take");
-  app->emit("settings", toJson(s));
+  tw::applyNow(*this);
 }
 
 void TickerService::setAutostart(bool on) {
@@ -70,6 +66,7 @@ void TickerService::releaseAll() {
   auto release = [this] {
     edge.release();
     edge2.release();
+    std::lock_guard lock(spanM);  // on the UI thread, where nothing waits for it
     for (auto& span : spans)
       if (span.edge) span.edge->release();
   };
@@ -95,6 +92,7 @@ void TickerService::bind(Registry& r) {
   r.bindFn("IsStore", []() { return false; });
   r.bindFn("StoreStartup", []() { return std::string(); });
   r.bindFn("OpenStartupSettings", []() {});
+  bindDesktop(*this, r);
 }
 
 }  // namespace tw
