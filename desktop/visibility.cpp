@@ -115,6 +115,8 @@ void dragTask(TickerService& svc, int32_t grab, std::stop_token stop) {
       s.FreeY = M.B > M.T ? static_cast<double>(T - M.T) / static_cast<double>(M.B - M.T) : 0.0;
     }
   });
+  // Before the placement that docks it: placement leaves a bar being dragged alone.
+  svc.dragging = false;
   svc.apply();
 }
 
