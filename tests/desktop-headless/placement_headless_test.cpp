@@ -68,12 +68,19 @@ class HeadlessPlacement : public ::testing::Test {
         cv.wait(lock, [&] { return started; });
       }
       scenario();
+      // Out of the next test's way: every bar hidden, every strip given back.
+      svc->tasks.stopAll();
+      svc->st->update([](Settings& s) { s.Hidden = true; });
+      svc->app->runOnUi([this] { svc->applyNow(); });
       svc->app->quit();
     });
     EXPECT_EQ(runProgram(*program), 0);
     side.join();
-    svc->tasks.stopAll();
     svc = nullptr;
+    // The shell's GTK windows live until the process ends and call back into
+    // their shell, so the program of each test is kept as long.
+    static std::vector<std::unique_ptr<Program>> ended;
+    ended.push_back(std::move(program));
   }
 
   void setLines(std::vector<BarLine> l) {
