@@ -12,6 +12,7 @@
 #include "app/settings.h"
 #include "app/shared_text.h"
 #include "app/tasks.h"
+#include "decks/deck_hooks.h"
 #include "desktop/bar_lines.h"
 #include "desktop/edge.h"
 #include "platform/platform.h"
@@ -25,6 +26,10 @@ class Brokers;
 class NewsStore;
 class Alerter;
 class Feed;
+struct Quote;
+struct MarketRow;
+struct LineInfo;
+struct StudioLine;
 
 // One extra bar window used when the bar spans several monitors. Span windows
 // are never removed; those not in use are hidden, inactive and reused later.
@@ -83,9 +88,10 @@ class TickerService {
   std::function<void(std::string keep)> prune;  // prune the alert and change logs
   std::function<void()> applyNowFn;             // place and show the bars (UI thread)
   std::function<void(const std::string&)> sendError;  // the error reporter
-  // The lines of the current layout (bar and style of each), for the bar heights.
+  // Stand-ins for tests and tools: the lines of the layout (bar and style of
+  // each) for the bar heights, instead of Layout; the card's quote of a bare
+  // symbol (JSON of a Quote), instead of quoteOf.
   std::function<std::vector<BarLine>()> barLines;
-  // The quote of a bare symbol as the card shows it (JSON of a Quote).
   std::function<Json(const std::string& sym)> cardQuote;
 
   // ---- bound operations ----
@@ -102,6 +108,31 @@ class TickerService {
   void setAutostart(bool on);
   // Releases the reservations of both bars and every span window.
   void releaseAll();
+
+  // ---- decks: the layout, the line quotes and the studio's operations ----
+  // The other parts' operations that relayout reads and re-aims.
+  DeckHooks deckHooks;
+  // Recomputes the layout; when it changed, re-aims the streams and pollers,
+  // tells the pages and places the bars again.
+  void relayout();
+  // A copy of the layout.
+  std::vector<LineInfo> Layout();
+  // The current quote of every key of every line, tagged with its line.
+  std::vector<Quote> Quotes();
+  // Without changes: as Quotes. With the changed quotes of the quote store:
+  // only those, placed on every line that shows them.
+  std::vector<Quote> quotesFor(const std::map<std::string, Quote>* changes);
+  // The crypto quote of a bare symbol, else its stock quote, else its index quote.
+  Quote quoteOf(const std::string& symbol);
+  std::vector<MarketRow> StudioMarket();
+  // Sends the changed line quotes as the "quotes" event every 250 ms.
+  void pump(std::stop_token stop);
+  std::string StudioLoad();
+  void StudioSave(const std::string& document);
+  void StudioPublish(std::vector<StudioLine> lines);
+  // Asks where to save a deck package and writes it there; "" when cancelled.
+  Result<std::string> SaveDeck(const std::string& name, const std::string& content);
+  void CopyText(const std::string& text);
 
   // Binds every bound operation into the registry.
   void bind(Registry& registry);

@@ -7,15 +7,26 @@
 
 #include "app/startup.h"
 #include "app/ticker_service.h"
+#include "decks/line_info.h"
 #include "desktop/card.h"
 #include "desktop/span_refs.h"
 #include "desktop/visibility.h"
+#include "market/quote.h"
 
 namespace tw {
 
 namespace {
 
 bool takesMouse(const Settings& s) { return s.Mouse == "take"; }
+
+// The bar and style of every line of the current layout.
+std::vector<BarLine> currentBarLines(TickerService& svc) {
+  if (svc.barLines) return svc.barLines();
+  std::vector<BarLine> out;
+  if (!svc.sd) return out;
+  for (const LineInfo& l : svc.Layout()) out.push_back({l.Bar, l.Sty});
+  return out;
+}
 
 }  // namespace
 
@@ -71,7 +82,7 @@ void applyNow(TickerService& svc) {
 void placeAll(TickerService& svc, const Settings& s) {
   // An auto-hiding bar never reserves its strip.
   const bool reserve = s.Space == "float" ? false : s.AutoHide != "on";
-  const BarHeights h = barHeights(svc.barLines ? svc.barLines() : std::vector<BarLine>{}, s);
+  const BarHeights h = barHeights(currentBarLines(svc), s);
   const bool pass = !takesMouse(s);
 
   // While a drag is under way the drag task alone moves the first bar; its
@@ -288,6 +299,7 @@ void bindDesktop(TickerService& svc, Registry& r) {
   r.bindFn("CloseCard", [&svc]() { closeCard(svc); });
   r.bindFn("Quote", [&svc](std::string sym) -> Json {
     if (svc.cardQuote) return svc.cardQuote(sym);
+    if (svc.fd) return Json(svc.quoteOf(sym));
     return Json::object();
   });
 }

@@ -1,0 +1,74 @@
+// One full pass of the exchange price poller over all 25 exchanges, each a
+// loopback server answering in its own form (50 markets, 5 wanted symbols
+// each), through the real HTTP client. The clients are made without the
+// polite gaps between requests so the pass shows the work, not the waiting.
+#include <benchmark/benchmark.h>
+#include <httplib.h>
+
+#include <thread>
+
+#include "exchanges_answers.h"
+#include "market/exchange_poll.h"
+#include "market/exchange_table.h"
+
+namespace {
+
+using namespace tw;
+
+void fullPollPass(benchmark::State& state) {
+  std::map<std::string, bench::Answers> answers;
+  for (const auto& e : exchangeTable()) answers[e.ID] = bench::answersFor(e.ID, 50);
+  httplib::Server server;
+  server.new_task_queue = [] { return new httplib::ThreadPool(32); };
+  server.Get(".*", [&](const httplib::Request& req, httplib::Response& res) {
+    auto slash = req.path.find('/', 1);
+    std::string id = req.path.substr(1, slash - 1), rest = req.path.substr(slash);
+    auto& a = answers[id];
+    auto it = a.find(rest);
+    if (it == a.end()) {
+      res.status = 404;
+      return;
+    }
+    res.set_content(it->second, "application/json");
+  });
+  int port = server.bind_to_any_port("127.0.0.1");
+  std::thread listener([&] { server.listen_after_bind(); });
+  while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::string base = "http://127.0.0.1:" + std::to_string(port);
+
+  Endpoints endpoints;
+  auto fd = newFeed(Net{curlHttpClient(), {}}, realClock(), endpoints);
+  auto http = curlHttpClient();
+  fd->ex->makeClient = [&](const std::string& id) {
+    ex::ClientOptions o;
+    o.baseUrl = base + "/" + id;
+    o.http = http;
+    o.minGap = std::chrono::milliseconds(0);
+    return ex::createExchangeClient(id, o);
+  };
+  std::vector<std::string> keys;
+  for (const auto& e : exchangeTable())
+    for (int i = 0; i < 5; ++i) keys.push_back("x:" + e.ID + "/" + bench::quoteOf(e.ID) + ":C" + std::to_string(i));
+  fd->watchEx(keys);
+  std::shared_ptr<const ExWant> want;
+  {
+    std::lock_guard lock(fd->ex->mu);
+    want = fd->ex->want;
+  }
+  auto pass = [&] {
+    std::vector<std::jthread> polls;
+    for (const auto& [id, symbols] : *want) polls.emplace_back([&, id = id, &symbols = symbols] { pollEx(*fd, id, symbols); });
+  };
+  pass();  // creates the clients and loads the markets
+  if (!ExchangeStatus(*fd).empty()) state.SkipWithError(ExchangeStatus(*fd).begin()->second.c_str());
+  for (auto _ : state) pass();
+  {
+    std::lock_guard lock(fd->mu);
+    if (fd->xq.size() != 125) state.SkipWithError("not every quote was written");
+  }
+  server.stop();
+  listener.join();
+}
+BENCHMARK(fullPollPass)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+}  // namespace

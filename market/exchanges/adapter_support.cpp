@@ -1,0 +1,259 @@
+// The shared parts of the adapters: errors, markets, codes and the fetcher.
+#include <algorithm>
+#include <cctype>
+#include <thread>
+
+#include "market/exchanges/adapter.h"
+
+namespace tw::ex {
+
+Error netError(const std::string& text) { return fail("NetworkError: " + text); }
+Error exchangeError(const std::string& text) { return fail("ExchangeError: " + text); }
+Error badResponse(const std::string& text) { return fail("BadResponse: " + text); }
+Error badSymbol(const std::string& symbol) { return fail("BadSymbol: the exchange lists no market " + symbol); }
+Error notSupported(const std::string& what) { return fail("NotSupported: " + what); }
+
+namespace {
+
+// Codes that mean the same currency everywhere.
+const std::unordered_map<std::string, std::string>& commonAliases() {
+  static const std::unordered_map<std::string, std::string> table = {
+      {"XBT", "BTC"}, {"BCC", "BCH"}, {"BCHABC", "BCH"}, {"BCHSV", "BSV"},
+  };
+  return table;
+}
+
+bool validUtf8(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return false;
+    for (size_t k = 1; k < n; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) >> 6) != 0x2) return false;
+    i += n;
+  }
+  return true;
+}
+
+// Printable, one line, at most 200 bytes: safe to put into a log line.
+std::string tidy(std::string_view s) {
+  std::string out;
+  for (char c : s.substr(0, 200)) out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) ? ' ' : c;
+  return out;
+}
+
+// The exchange's own message in an error answer, when it has one.
+std::string messageOf(const JVal& root) {
+  if (root.isArray()) {  // ["error", 10020, "symbol: invalid"] or ["EQuery:Unknown asset pair"]
+    std::string out;
+    root.each([&](JVal v) {
+      if (v.isString() && !v.is("error")) out += (out.empty() ? "" : " ") + v.str();
+    });
+    return out;
+  }
+  for (const char* key : {"msg", "message", "retMsg", "err-msg", "error_message", "reason", "errorMessage", "error"}) {
+    JVal v = root[key];
+    if (v.isString() && !v.str().empty()) return v.str();
+    if (v.isObject()) {
+      std::string inner = messageOf(v);
+      if (!inner.empty()) return inner;
+    }
+    if (v.isArray() && v.size() > 0) return messageOf(v);
+  }
+  return {};
+}
+
+}  // namespace
+
+Markets::Markets(std::vector<Market> list) : list_(std::move(list)) {
+  for (size_t i = 0; i < list_.size(); ++i) {
+    ids_.emplace(list_[i].id, i);
+    if (!list_[i].alt.empty()) alts_.emplace(list_[i].alt, i);
+    symbols_.emplace(list_[i].symbol, i);  // the first market of a symbol wins
+  }
+}
+
+const Market* Markets::byId(std::string_view id) const {
+  auto it = ids_.find(id);
+  return it == ids_.end() ? nullptr : &list_[it->second];
+}
+const Market* Markets::byAlt(std::string_view alt) const {
+  auto it = alts_.find(alt);
+  return it == alts_.end() ? nullptr : &list_[it->second];
+}
+const Market* Markets::bySymbol(std::string_view symbol) const {
+  auto it = symbols_.find(symbol);
+  return it == symbols_.end() ? nullptr : &list_[it->second];
+}
+
+std::string unifyCode(std::string_view code, const std::unordered_map<std::string, std::string>* aliases) {
+  if (code.empty() || code.size() > 32 || !validUtf8(code)) return {};
+  std::string up(code);
+  for (char& c : up) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x21 || c == '/' || c == ':' || c == 0x7F || c == '"' || c == '\\') return {};
+    if (u < 0x80) c = static_cast<char>(std::toupper(u));
+  }
+  if (aliases) {
+    if (auto it = aliases->find(up); it != aliases->end()) return it->second;
+  }
+  if (auto it = commonAliases().find(up); it != commonAliases().end()) return it->second;
+  return up;
+}
+
+bool makeMarket(Market& out, std::string id, std::string_view base, std::string_view quote,
+                const std::unordered_map<std::string, std::string>* aliases) {
+  out.base = unifyCode(base, aliases);
+  out.quote = unifyCode(quote, aliases);
+  if (out.base.empty() || out.quote.empty() || id.empty()) return false;
+  out.id = std::move(id);
+  out.symbol = out.base + "/" + out.quote;
+  return true;
+}
+
+std::string urlEncode(std::string_view s) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  for (char ch : s) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+      out += ch;
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
+std::optional<double> changeFromOpen(const std::optional<double>& open, const std::optional<double>& last) {
+  if (!open || !last || *open <= 0) return std::nullopt;
+  return (*last - *open) / *open * 100;
+}
+
+std::optional<double> times100(const std::optional<double>& fraction) {
+  if (!fraction) return std::nullopt;
+  return *fraction * 100;
+}
+
+std::optional<double> product(const std::optional<double>& a, const std::optional<double>& b) {
+  if (!a || !b) return std::nullopt;
+  return *a * *b;
+}
+
+Fetcher::Fetcher(std::shared_ptr<HttpClient> http, std::string base, std::chrono::milliseconds timeout,
+                 std::chrono::milliseconds minGap)
+    : http_(std::move(http)), base_(std::move(base)), timeout_(timeout), gap_(minGap) {
+  while (!base_.empty() && base_.back() == '/') base_.pop_back();
+}
+
+void Fetcher::waitTurn() {
+  if (gap_.count() <= 0) return;
+  std::chrono::steady_clock::time_point start;
+  {
+    std::lock_guard lock(turnMu_);
+    auto now = std::chrono::steady_clock::now();
+    start = std::max(now, nextTurn_);
+    nextTurn_ = start + gap_;
+  }
+  std::this_thread::sleep_until(start);
+}
+
+Result<JsonDoc> Fetcher::get(const std::string& pathAndQuery) {
+  waitTurn();
+  HttpRequest req;
+  req.url = base_ + pathAndQuery;
+  req.timeout = timeout_;
+  req.headers = {{"Accept", "application/json"}};
+  auto resp = http_->send(req);
+  if (!resp) return netError(resp.error());
+  long status = resp->status;
+  auto doc = JsonDoc::parse(std::move(resp->body));
+  if (status >= 400 || status < 200) {
+    std::string msg = doc ? tidy(messageOf(doc->root())) : std::string();
+    std::string head = "HTTP " + std::to_string(status) + (msg.empty() ? "" : " " + msg);
+    if (status == 429 || status == 418) return fail("RateLimitExceeded: " + head);
+    if (status >= 500) return fail("ExchangeNotAvailable: " + head);
+    return exchangeError(head);
+  }
+  if (!doc) return badResponse(doc.error());
+  return doc;
+}
+
+Result<Tickers> Adapter::some(Fetcher& f, const Markets& m, const std::vector<const Market*>& wanted) {
+  auto all = this->all(f, m);
+  if (!all) return all;
+  return keepOnly(std::move(*all), wanted);
+}
+
+Tickers keepOnly(Tickers all, const std::vector<const Market*>& wanted) {
+  Tickers out;
+  for (const Market* w : wanted) {
+    auto it = all.find(w->symbol);
+    if (it != all.end()) out.emplace(w->symbol, it->second);
+  }
+  return out;
+}
+
+Result<Tickers> oneByOne(Adapter& a, Fetcher& f, const Markets& m, const std::vector<const Market*>& markets) {
+  Tickers out;
+  std::string lastError;
+  for (const Market* mk : markets) {
+    auto t = a.one(f, m, *mk);
+    if (t)
+      out.emplace(mk->symbol, *t);
+    else
+      lastError = t.error();
+  }
+  if (out.empty() && !lastError.empty()) return fail(lastError);
+  return out;
+}
+
+// Kept here so the exchange's own message can be reused by adapters reading in-body errors.
+std::string exchangeMessage(const JVal& root) { return tidy(messageOf(root)); }
+
+}  // namespace tw::ex
+
+namespace tw::ex {
+
+Ticker readTicker(const JVal& obj, const TickerFields& f) {
+  Ticker t;
+  auto get = [&](const char* key) -> std::optional<double> { return key ? obj[key].num() : std::nullopt; };
+  t.last = get(f.last);
+  t.open = get(f.open);
+  t.high = get(f.high);
+  t.low = get(f.low);
+  t.baseVolume = get(f.baseVolume);
+  t.quoteVolume = get(f.quoteVolume);
+  t.percentage = get(f.percentage);
+  if (t.percentage) *t.percentage *= f.percentScale;
+  if (!t.percentage && f.percentFromOpen) t.percentage = changeFromOpen(t.open, t.last);
+  return t;
+}
+
+JVal dig(JVal v, std::initializer_list<const char*> keys) {
+  for (const char* k : keys) v = v[k];
+  return v;
+}
+
+std::string textOf(const JVal& v) { return v.isString() ? v.str() : std::string(); }
+
+Tickers collectTickers(const JVal& array, const char* idKey, const Markets& m, const TickerFields& fields) {
+  Tickers out;
+  array.each([&](JVal item) {
+    JVal id = item[idKey];
+    if (!id.isString()) return;
+    const Market* mk = m.byId(id.raw());
+    if (mk) out.insert_or_assign(mk->symbol, readTicker(item, fields));
+  });
+  return out;
+}
+
+Result<void> expectArray(const JVal& v, const char* what) {
+  if (!v.isArray()) return badResponse(std::string("no ") + what + " in the answer");
+  return {};
+}
+
+}  // namespace tw::ex

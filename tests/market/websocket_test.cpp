@@ -1,0 +1,140 @@
+// The libwebsockets client against a loopback server that also misbehaves.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "platform/net.h"
+#include "support/crypto_rest_server.h"
+#include "support/crypto_ws_server.h"
+
+namespace tw {
+namespace {
+
+using std::chrono::milliseconds;
+
+TEST(LwsWebSocket, SendsAndReadsWholeTextMessages) {
+  test::CryptoWsServer server;
+  server.onText([](const std::string& msg) { return std::vector<std::string>{"echo:" + msg}; });
+  auto ws = lwsWebSocket();
+  ASSERT_TRUE(ws->connect(server.url() + "/stream?streams=a/b", milliseconds{3000}));
+  ASSERT_TRUE(server.waitForHandshakes(1));
+  EXPECT_EQ(server.targets()[0], "/stream?streams=a/b");
+  ASSERT_TRUE(ws->send("hello"));
+  auto first = ws->read();
+  ASSERT_TRUE(first) << first.error();
+  EXPECT_EQ(*first, "echo:hello");
+
+  std::string big(200000, 'q');
+  server.sendAll(big, 7000);  // fragmented into many frames
+  server.sendAll("after");
+  auto whole = ws->read();
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(*whole, big);
+  EXPECT_EQ(*ws->read(), "after");
+}
+
+TEST(LwsWebSocket, AddressWithoutPathAsksForRoot) {
+  test::CryptoWsServer server;
+  auto ws = lwsWebSocket();
+  ASSERT_TRUE(ws->connect(server.url(), milliseconds{3000}));
+  ASSERT_TRUE(server.waitForHandshakes(1));
+  EXPECT_EQ(server.targets()[0], "/");
+}
+
+TEST(LwsWebSocket, ConnectFailuresAreErrors) {
+  test::SilentServer silent;
+  struct Case {
+    std::string url;
+  } cases[] = {
+      {"ws://127.0.0.1:" + std::to_string(test::refusedPort())},
+      {"ws://127.0.0.1:" + std::to_string(silent.port())},  // accepts, never answers
+      {"http://127.0.0.1:1"},
+      {"ws://"},
+      {"ws://127.0.0.1:99999"},
+  };
+  for (auto& c : cases) {
+    auto ws = lwsWebSocket();
+    auto start = std::chrono::steady_clock::now();
+    auto r = ws->connect(c.url, milliseconds{500});
+    EXPECT_FALSE(r) << c.url;
+    EXPECT_FALSE(r.error().empty()) << c.url;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds{5}) << c.url;
+  }
+}
+
+TEST(LwsWebSocket, TlsIsVerified) {
+  // A plain server behind a wss address fails the TLS handshake.
+  test::CryptoWsServer server;
+  auto ws = lwsWebSocket();
+  auto r = ws->connect("wss://127.0.0.1:" + std::to_string(server.port()) + "/", milliseconds{2000});
+  EXPECT_FALSE(r);
+}
+
+TEST(LwsWebSocket, HandshakeThatNeverCompletesTimesOut) {
+  test::CryptoWsServer server;
+  server.setSilent(true);
+  auto ws = lwsWebSocket();
+  auto start = std::chrono::steady_clock::now();
+  auto r = ws->connect(server.url(), milliseconds{300});
+  EXPECT_FALSE(r);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds{3});
+}
+
+TEST(LwsWebSocket, PeerDroppingMidMessageFailsTheRead) {
+  test::CryptoWsServer server;
+  auto ws = lwsWebSocket();
+  ASSERT_TRUE(ws->connect(server.url(), milliseconds{3000}));
+  ASSERT_TRUE(server.waitForOpen(1));
+  server.sendAll("whole");
+  EXPECT_EQ(*ws->read(), "whole");
+  server.sendHalfAndDrop();
+  auto r = ws->read();
+  EXPECT_FALSE(r);
+  EXPECT_FALSE(ws->read());  // stays failed
+}
+
+TEST(LwsWebSocket, PeerDroppingBetweenMessagesFailsTheRead) {
+  test::CryptoWsServer server;
+  auto ws = lwsWebSocket();
+  ASSERT_TRUE(ws->connect(server.url(), milliseconds{3000}));
+  ASSERT_TRUE(server.waitForOpen(1));
+  server.dropAll();
+  EXPECT_FALSE(ws->read());
+}
+
+TEST(LwsWebSocket, OversizedMessageFailsTheConnection) {
+  test::CryptoWsServer server;
+  auto ws = lwsWebSocket();
+  ASSERT_TRUE(ws->connect(server.url(), milliseconds{3000}));
+  ASSERT_TRUE(server.waitForOpen(1));
+  std::thread sender([&] { server.sendAll(std::string((16u << 20) + 10, 'x'), 1u << 20); });
+  auto r = ws->read();
+  EXPECT_FALSE(r);
+  ws.reset();  // closes the socket so the sender cannot block
+  sender.join();
+}
+
+TEST(LwsWebSocket, CloseFromAnotherThreadWakesABlockedRead) {
+  test::CryptoWsServer server;
+  auto ws = lwsWebSocket();
+  ASSERT_TRUE(ws->connect(server.url(), milliseconds{3000}));
+  std::thread closer([&] {
+    std::this_thread::sleep_for(milliseconds{100});
+    ws->close();
+    ws->close();  // twice is harmless
+  });
+  auto r = ws->read();
+  EXPECT_FALSE(r);
+  closer.join();
+  EXPECT_FALSE(ws->send("late"));
+}
+
+TEST(LwsWebSocket, CloseBeforeConnectFailsTheConnect) {
+  test::CryptoWsServer server;
+  auto ws = lwsWebSocket();
+  ws->close();
+  EXPECT_FALSE(ws->connect(server.url(), milliseconds{1000}));
+}
+
+}  // namespace
+}  // namespace tw

@@ -1,0 +1,53 @@
+#pragma once
+// Loopback servers for the Coinbase REST paths ("/products",
+// "/products/stats", "/currencies"), plus two misbehaving peers: one that
+// accepts connections and never answers, and an address that refuses them.
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace httplib {
+class Server;
+}
+
+namespace tw::test {
+
+class CoinbaseRestServer {
+ public:
+  CoinbaseRestServer();
+  ~CoinbaseRestServer();
+  // "http://127.0.0.1:<port>"
+  std::string url() const;
+  // The body served for a path (status 200, JSON); a path without a body answers 404.
+  void setBody(const std::string& path, std::string body);
+  // How many requests a path has had.
+  int hits(const std::string& path);
+
+ private:
+  std::unique_ptr<httplib::Server> server_;
+  int port_ = 0;
+  std::thread thread_;
+  std::mutex mu_;
+  std::map<std::string, std::string> bodies_;
+  std::map<std::string, int> hits_;
+};
+
+// Listens on 127.0.0.1 but never accepts: connections complete in the
+// kernel and then hear nothing.
+class SilentServer {
+ public:
+  SilentServer();
+  ~SilentServer();
+  int port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
+// A loopback port with nothing listening on it.
+int refusedPort();
+
+}  // namespace tw::test
