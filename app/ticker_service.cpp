@@ -4,6 +4,7 @@
 #include "app/startup.h"
 #include "market/exchange_ops.h"
 #include "decks/bind.h"
+#include "desktop/placement.h"
 #include "market/feed.h"
 
 namespace tw {
@@ -60,12 +61,7 @@ void TickerService::applyNow() {
     applyNowFn();
     return;
   }
-  // Until placement takes over: keep the tray in step and tell the pages.
-  Settings s = st->get();
-  app->setTrayChecked(miShow, !s.Hidden);
-  app->setTrayChecked(miPass, s.Mouse != "take");
-  app->setTrayChecked(miTake, s.Mouse == "take");
-  app->emit("settings", toJson(s));
+  tw::applyNow(*this);
 }
 
 void TickerService::setAutostart(bool on) {
@@ -77,6 +73,7 @@ void TickerService::releaseAll() {
   auto release = [this] {
     edge.release();
     edge2.release();
+    std::lock_guard lock(spanM);  // on the UI thread, where nothing waits for it
     for (auto& span : spans)
       if (span.edge) span.edge->release();
   };
@@ -104,6 +101,7 @@ void TickerService::bind(Registry& r) {
   r.bindFn("StoreStartup", []() { return std::string(); });
   r.bindFn("OpenStartupSettings", []() {});
   bindDecks(*this, r);
+  bindDesktop(*this, r);
 }
 
 }  // namespace tw
