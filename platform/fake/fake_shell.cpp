@@ -190,8 +190,24 @@ std::vector<Window*> FakeShell::windows() {
 }
 
 void FakeShell::emit(const std::string& event, const Json& data, const std::string& window) {
+  std::function<void(const EmittedEvent&)> listener;
+  {
+    std::lock_guard lock(m_);
+    if (recordEvents_) events_.push_back({event, data, window});
+    listener = emitListener_;
+  }
+  if (listener) listener(EmittedEvent{event, data, window});
+}
+
+void FakeShell::onEmit(std::function<void(const EmittedEvent&)> listener) {
   std::lock_guard lock(m_);
-  events_.push_back({event, data, window});
+  emitListener_ = std::move(listener);
+}
+
+void FakeShell::recordEvents(bool on) {
+  std::lock_guard lock(m_);
+  recordEvents_ = on;
+  if (!on) events_.clear();
 }
 
 void FakeShell::queue(std::function<void()> task) {

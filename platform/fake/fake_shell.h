@@ -114,6 +114,11 @@ class FakeShell final : public Shell {
   void answerOpenDialog(std::optional<std::string> path);
   void answerSaveDialog(std::optional<std::string> path);
   void failNotifications(bool fail);
+  // Called with every emitted event after it is recorded, outside the
+  // shell's lock (the harness forwards events to its pages this way).
+  void onEmit(std::function<void(const EmittedEvent&)> listener);
+  // Whether events() keeps a history; a long-running harness turns it off.
+  void recordEvents(bool on);
   const AppOptions& options() const { return options_; }
   bool running();
 
@@ -136,7 +141,8 @@ class FakeShell final : public Shell {
   std::map<std::string, std::function<void()>> shortcuts_;
   std::vector<std::string> shortcutOrder_;
   std::set<std::string> taken_;
-  bool autostart_ = false, failNotify_ = false;
+  bool autostart_ = false, failNotify_ = false, recordEvents_ = true;
+  std::function<void(const EmittedEvent&)> emitListener_;
   std::optional<std::string> openAnswer_, saveAnswer_;
   AppOptions options_;
   bool running_ = false, quit_ = false;

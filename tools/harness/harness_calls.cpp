@@ -1,0 +1,122 @@
+#include "tools/harness/harness_calls.h"
+
+namespace tw::harness {
+
+namespace {
+
+Json rectJson(const Rect& r) { return Json::array({r.L, r.T, r.R, r.B}); }
+
+Result<Rect> rectFrom(const Json& j) {
+  if (!j.is_array() || j.size() != 4) return fail("a rectangle is [left, top, right, bottom]");
+  Rect r;
+  int32_t* sides[] = {&r.L, &r.T, &r.R, &r.B};
+  for (size_t i = 0; i < 4; ++i) {
+    if (!j[i].is_number()) return fail("a rectangle is [left, top, right, bottom]");
+    *sides[i] = static_cast<int32_t>(j[i].get<double>());
+  }
+  return r;
+}
+
+Json trayJson(const std::vector<TrayItem>& items) {
+  static const char* const kinds[] = {"text", "disabled", "check", "radio", "submenu", "separator"};
+  Json out = Json::array();
+  for (auto& item : items) {
+    Json j = Json::object();
+    j["id"] = item.id;
+    j["kind"] = kinds[static_cast<int>(item.kind)];
+    j["label"] = item.label;
+    if (item.kind == TrayItem::Kind::Check || item.kind == TrayItem::Kind::Radio) j["checked"] = item.checked;
+    if (item.kind == TrayItem::Kind::Submenu) j["children"] = trayJson(item.children);
+    out.push_back(std::move(j));
+  }
+  return out;
+}
+
+}  // namespace
+
+Json recorded(fake::FakeShell& shell, fake::FakeDesktop& desktop) {
+  Json out = Json::object();
+  auto reservations = desktop.reservations();
+
+  Json windows = Json::array();
+  for (Window* w : shell.windows()) {
+    auto* fw = shell.fakeWindow(w->name());
+    if (!fw) continue;
+    Json j = Json::object();
+    j["name"] = fw->name();
+    j["title"] = fw->options().title;
+    j["page"] = fw->options().page;
+    j["visible"] = fw->visible();
+    j["bounds"] = rectJson(fw->bounds());
+    auto placed = desktop.lastPlacement(fw->handle());
+    j["placed"] = placed ? rectJson(*placed) : Json(nullptr);
+    auto reserved = reservations.find(fw->handle());
+    j["reserved"] = reserved != reservations.end() ? rectJson(reserved->second) : Json(nullptr);
+    j["ignoresMouse"] = fw->ignoresMouse();
+    j["focused"] = fw->focused();
+    windows.push_back(std::move(j));
+  }
+  out["windows"] = std::move(windows);
+
+  Json notes = Json::array();
+  for (auto& n : shell.notifications()) notes.push_back({{"id", n.id}, {"title", n.title}, {"body", n.body}});
+  out["notifications"] = std::move(notes);
+  out["clipboard"] = shell.clipboard();
+  out["opened"] = shell.openedURLs();
+  Json started = Json::array();
+  for (auto& p : desktop.started()) started.push_back({{"path", p.path}, {"args", p.args}});
+  out["started"] = std::move(started);
+  out["tray"] = trayJson(shell.tray());
+  out["shortcuts"] = shell.shortcuts();
+  out["autostart"] = shell.autostartEnabled();
+  return out;
+}
+
+void bindHarnessCalls(Registry& registry, fake::FakeShell& shell, fake::FakeDesktop& desktop) {
+  registry.bindFn("harness.cursor", [&desktop](int64_t x, int64_t y) {
+    desktop.setCursor(Point{static_cast<int32_t>(x), static_cast<int32_t>(y)});
+  });
+  registry.bindFn("harness.button", [&desktop](bool down) { desktop.setButton(down); });
+  registry.bind("harness.foreground", [&desktop](const Json& args) -> Result<Json> {
+    if (!args.is_array()) return fail("harness.foreground: arguments must be a list");
+    if (args.empty() || (args.size() == 1 && args[0].is_null())) {
+      desktop.setForeground(std::nullopt);
+      return Json(nullptr);
+    }
+    if (args.size() != 3 || !args[0].is_number_integer() || !args[1].is_string())
+      return fail("harness.foreground: give pid, class name and [left, top, right, bottom]");
+    auto rect = rectFrom(args[2]);
+    if (!rect) return fail("harness.foreground: " + rect.error());
+    ForegroundWindow fg;
+    fg.pid = args[0].get<int64_t>();
+    // A handle of its own, distinct from every window the program made.
+    fg.handle = 0x7F000000u + static_cast<NativeHandle>(fg.pid & 0xFFFFFF);
+    fg.className = args[1].get<std::string>();
+    fg.rect = *rect;
+    desktop.setForeground(fg);
+    return Json(nullptr);
+  });
+  registry.bindFn("harness.monitors", [&desktop](std::string spec) -> Result<void> {
+    auto monitors = fake::FakeDesktop::parseMonitors(spec);
+    if (!monitors) return fail("harness.monitors: " + monitors.error());
+    desktop.setMonitors(std::move(*monitors));
+    return {};
+  });
+  registry.bindFn("harness.recorded", [&shell, &desktop]() { return recorded(shell, desktop); });
+  registry.bind("harness.emit", [&shell](const Json& args) -> Result<Json> {
+    if (!args.is_array() || args.empty() || !args[0].is_string())
+      return fail("harness.emit: give the event's name, its data and optionally a window");
+    std::string window;
+    if (args.size() > 2) {
+      if (!args[2].is_string()) return fail("harness.emit: the window must be a name");
+      window = args[2].get<std::string>();
+    }
+    shell.emit(args[0].get<std::string>(), args.size() > 1 ? args[1] : Json(nullptr), window);
+    return Json(nullptr);
+  });
+  registry.bindFn("harness.tray", [&shell](std::string item) { return shell.clickTray(item); });
+  registry.bindFn("harness.shortcut", [&shell](std::string combination) { return shell.pressShortcut(combination); });
+  registry.bindFn("harness.secondLaunch", [&shell]() { shell.secondLaunch(); });
+}
+
+}  // namespace tw::harness

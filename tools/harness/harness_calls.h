@@ -1,0 +1,26 @@
+#pragma once
+// The harness's own operations, bound beside the program's so that browser
+// tests can script the fake machine through the same bridge:
+//   harness.cursor(x, y)                    the cursor's position
+//   harness.button(down)                    the left mouse button
+//   harness.foreground(pid, class, [L,T,R,B])  the foreground window; no arguments clears it
+//   harness.monitors(SPEC)                  the monitors, as --monitors takes them
+//   harness.recorded()                      what the fake platform recorded
+//   harness.emit(event, data[, window])     sends an event as the back end would
+//   harness.tray(idOrLabel)                 clicks a tray menu item
+//   harness.shortcut(combination)           presses a registered global shortcut
+//   harness.secondLaunch()                  launches the program a second time
+#include "platform/fake/fake_desktop.h"
+#include "platform/fake/fake_shell.h"
+#include "platform/json.h"
+#include "platform/registry.h"
+
+namespace tw::harness {
+
+void bindHarnessCalls(Registry& registry, fake::FakeShell& shell, fake::FakeDesktop& desktop);
+
+// Windows with their bounds and visibility, notifications, clipboard, opened
+// addresses, started programs, tray, shortcuts and start at sign-in.
+Json recorded(fake::FakeShell& shell, fake::FakeDesktop& desktop);
+
+}  // namespace tw::harness
