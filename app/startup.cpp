@@ -3,6 +3,8 @@
 #include "app/globals.h"
 #include "app/log.h"
 #include "app/watchdog.h"
+#include "decks/studio_store.h"
+#include "market/feed.h"
 
 namespace tw {
 
@@ -62,10 +64,18 @@ std::unique_ptr<Program> startUp(Platform platform, const StartupOptions& option
   auto program = std::make_unique<Program>();
   Clock& clock = *platform.clock;
 
-  // 1–4: the stores and the service.
+  // 1: the settings store, the quote store and the deck store.
   auto st = newStore(platform.configDir);
+  auto fd = newFeed(platform.net, platform.clock, platform.endpoints);
+  auto sd = newStudioStore(platform.configDir);
+  // 2: the streams follow the coins of the stored layout.
+  fd->watch(sd->coins());
+
+  // 3–4: the service.
   auto svc = std::make_shared<TickerService>(std::move(platform));
   svc->st = st;
+  svc->fd = fd;
+  svc->sd = sd;
   program->svc = svc;
 
   // 5: the log.
@@ -146,8 +156,20 @@ void startSequence(Program& program) {
   svc.tasks.after(clock, Millis{1000}, [&svc] { svc.apply(); });
   svc.tasks.after(clock, Millis{3000}, [&svc] { svc.apply(); });
 
-  // 3–6: market and news hooks, relayout, the quote store's workers and the
-  // long-running tasks come with their parts of the program.
+  // 3: the market refreshes recompute the layout. The news store's hook
+  // comes with the news store.
+  {
+    std::lock_guard lock(svc.fd->mu);
+    svc.fd->onMarket = [&svc] { svc.relayout(); };
+  }
+
+  // 5: the layout once, then the quote store's workers (which need a network;
+  // a platform without one runs without them).
+  svc.relayout();
+  if (svc.plat.net.http && svc.plat.net.newWebSocket) svc.fd->start();
+
+  // 6: the long-running tasks, in order.
+  svc.tasks.spawn([&svc](std::stop_token stop) { svc.pump(stop); });
 
   // 7: consent for error reports.
   installErrorConsent([st = svc.st] { return st->get().Errors == "on"; });

@@ -2,6 +2,7 @@
 // The long-running tasks of the program. The program never stops them, but
 // tests and quitting do: destroying the group asks every task to stop and
 // waits for it, so nothing outlives what it uses.
+#include <algorithm>
 #include <functional>
 #include <list>
 #include <mutex>
@@ -23,9 +24,11 @@ class Tasks {
   }
 
   // A one-shot timer: fn runs once after d on the clock, unless stopped first.
+  // The time counts from the call, not from when the task's thread starts.
   void after(Clock& clock, Millis d, std::function<void()> fn) {
-    spawn([&clock, d, fn = std::move(fn)](std::stop_token stop) {
-      if (clock.sleepFor(d, stop)) fn();
+    MonoTime due = clock.mono() + d;
+    spawn([&clock, due, fn = std::move(fn)](std::stop_token stop) {
+      if (clock.sleepUntil(due, stop)) fn();
     });
   }
 

@@ -2,13 +2,19 @@
 
 #include "app/log.h"
 #include "app/startup.h"
+#include "decks/bind.h"
+#include "market/feed.h"
 
 namespace tw {
 
 TickerService::TickerService(Platform platform)
     : plat(std::move(platform)), app(plat.shell.get()), edge2(plat.os.get()), edge(plat.os.get()) {}
 
-TickerService::~TickerService() { tasks.stopAll(); }
+TickerService::~TickerService() {
+  tasks.stopAll();
+  // The quote store's workers call back into the service (relayout).
+  if (fd) fd->tasks.stopAll();
+}
 
 Settings TickerService::SettingsOp() { return st->get(); }
 
@@ -95,6 +101,7 @@ void TickerService::bind(Registry& r) {
   r.bindFn("IsStore", []() { return false; });
   r.bindFn("StoreStartup", []() { return std::string(); });
   r.bindFn("OpenStartupSettings", []() {});
+  bindDecks(*this, r);
 }
 
 }  // namespace tw

@@ -11,6 +11,7 @@
 #include "app/settings.h"
 #include "app/shared_text.h"
 #include "app/tasks.h"
+#include "decks/deck_hooks.h"
 #include "desktop/edge.h"
 #include "platform/platform.h"
 #include "platform/registry.h"
@@ -23,6 +24,10 @@ class Brokers;
 class NewsStore;
 class Alerter;
 class Feed;
+struct Quote;
+struct MarketRow;
+struct LineInfo;
+struct StudioLine;
 
 // One extra bar window used when the bar spans several monitors.
 struct SpanBar {
@@ -89,6 +94,31 @@ class TickerService {
   void setAutostart(bool on);
   // Releases the reservations of both bars and every span window.
   void releaseAll();
+
+  // ---- decks: the layout, the line quotes and the studio's operations ----
+  // The other parts' operations that relayout reads and re-aims.
+  DeckHooks deckHooks;
+  // Recomputes the layout; when it changed, re-aims the streams and pollers,
+  // tells the pages and places the bars again.
+  void relayout();
+  // A copy of the layout.
+  std::vector<LineInfo> Layout();
+  // The current quote of every key of every line, tagged with its line.
+  std::vector<Quote> Quotes();
+  // Without changes: as Quotes. With the changed quotes of the quote store:
+  // only those, placed on every line that shows them.
+  std::vector<Quote> quotesFor(const std::map<std::string, Quote>* changes);
+  // The crypto quote of a bare symbol, else its stock quote, else its index quote.
+  Quote quoteOf(const std::string& symbol);
+  std::vector<MarketRow> StudioMarket();
+  // Sends the changed line quotes as the "quotes" event every 250 ms.
+  void pump(std::stop_token stop);
+  std::string StudioLoad();
+  void StudioSave(const std::string& document);
+  void StudioPublish(std::vector<StudioLine> lines);
+  // Asks where to save a deck package and writes it there; "" when cancelled.
+  Result<std::string> SaveDeck(const std::string& name, const std::string& content);
+  void CopyText(const std::string& text);
 
   // Binds every bound operation into the registry.
   void bind(Registry& registry);

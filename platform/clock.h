@@ -18,6 +18,11 @@ class Clock {
   virtual MonoTime mono() = 0;
   // Sleeps for d. Returns false when stop was requested before d passed.
   virtual bool sleepFor(Millis d, std::stop_token stop = {}) = 0;
+  // Sleeps until the monotonic clock reaches t; false when stopped first.
+  virtual bool sleepUntil(MonoTime t, std::stop_token stop = {}) {
+    auto left = std::chrono::duration_cast<Millis>(t - mono());
+    return sleepFor(left.count() > 0 ? left : Millis{0}, stop);
+  }
 };
 
 // The machine's clocks; sleeps wake early when stop is requested.

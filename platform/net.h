@@ -68,4 +68,8 @@ struct Net {
 // The libcurl HTTP client (TLS verification on).
 std::shared_ptr<HttpClient> curlHttpClient();
 
+// A WebSocket connection on libwebsockets: ws and wss (certificates
+// verified), text messages up to 16 MiB.
+std::unique_ptr<WebSocket> lwsWebSocket();
+
 }  // namespace tw

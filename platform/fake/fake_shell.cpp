@@ -248,9 +248,9 @@ void FakeShell::runOnUi(std::function<void()> task) {
 }
 
 void FakeShell::drain() {
+  // Also waits for what the drained tasks queue themselves.
   std::unique_lock lock(m_);
-  auto target = queued_;
-  cv_.wait(lock, [&] { return done_ >= target; });
+  cv_.wait(lock, [&] { return done_ == queued_; });
 }
 
 void FakeShell::start() {

@@ -89,7 +89,7 @@ class FakeShell final : public Shell {
 
   // ---- test side ----
   FakeWindow* fakeWindow(const std::string& name);
-  // Waits until every task queued so far has run.
+  // Waits until the UI queue is empty and idle.
   void drain();
   // Fires the application events as the system would.
   void start();

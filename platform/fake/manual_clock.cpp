@@ -1,6 +1,11 @@
 #include "platform/fake/manual_clock.h"
 
+#include <algorithm>
+
 namespace tw::fake {
+namespace {
+const MonoTime kMonoBase = MonoTime{} + std::chrono::hours{1};
+}
 
 ManualClock::ManualClock(WallTime start) : wall_(start) {}
 
@@ -11,12 +16,21 @@ WallTime ManualClock::now() {
 
 MonoTime ManualClock::mono() {
   std::lock_guard lock(m_);
-  return MonoTime{} + std::chrono::hours{1} + elapsed_;
+  return kMonoBase + elapsed_;
 }
 
 bool ManualClock::sleepFor(Millis d, std::stop_token stop) {
   std::unique_lock lock(m_);
-  auto until = elapsed_ + d;
+  return sleepUntilElapsed(lock, elapsed_ + d, stop);
+}
+
+bool ManualClock::sleepUntil(MonoTime t, std::stop_token stop) {
+  std::unique_lock lock(m_);
+  auto until = std::chrono::duration_cast<Millis>(t - kMonoBase);
+  return sleepUntilElapsed(lock, std::max(until, elapsed_), stop);
+}
+
+bool ManualClock::sleepUntilElapsed(std::unique_lock<std::mutex>& lock, Millis until, std::stop_token stop) {
   auto it = deadlines_.insert(until);
   cv_.notify_all();
   bool reached = cv_.wait(lock, stop, [&] { return elapsed_ >= until; });
@@ -40,6 +54,11 @@ void ManualClock::setWall(WallTime t) {
 bool ManualClock::waitForSleepers(int n, Millis timeout) {
   std::unique_lock lock(m_);
   return cv_.wait_for(lock, timeout, [&] { return pending() >= n; });
+}
+
+bool ManualClock::waitForSleep(Millis d, Millis timeout) {
+  std::unique_lock lock(m_);
+  return cv_.wait_for(lock, timeout, [&] { return deadlines_.count(elapsed_ + d) > 0; });
 }
 
 int ManualClock::sleepers() {

@@ -17,6 +17,7 @@ class ManualClock final : public Clock {
   WallTime now() override;
   MonoTime mono() override;
   bool sleepFor(Millis d, std::stop_token stop) override;
+  bool sleepUntil(MonoTime t, std::stop_token stop) override;
 
   // Moves both clocks by d and wakes every sleeper whose time has come.
   void advance(Millis d);
@@ -25,6 +26,9 @@ class ManualClock final : public Clock {
   // Waits (in real time, at most timeout) until at least n tasks sleep with
   // their wake-up time still ahead.
   bool waitForSleepers(int n, Millis timeout = Millis{5000});
+  // Waits until some task sleeps with exactly d left from now: it has come
+  // round to a sleep of that length.
+  bool waitForSleep(Millis d, Millis timeout = Millis{5000});
   int sleepers();
 
  private:
@@ -35,6 +39,7 @@ class ManualClock final : public Clock {
   // Deadlines of the tasks asleep; those not yet reached count as sleeping.
   std::multiset<Millis> deadlines_;
   int pending() const;
+  bool sleepUntilElapsed(std::unique_lock<std::mutex>& lock, Millis until, std::stop_token stop);
 };
 
 }  // namespace tw::fake

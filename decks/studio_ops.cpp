@@ -1,0 +1,100 @@
+// The studio's back-end operations: its own document, publishing the six
+// line slots, and exporting a deck to a file or the clipboard.
+#include "decks/studio_ops.h"
+
+#include "app/log.h"
+#include "app/ticker_service.h"
+#include "decks/studio_store.h"
+#include "platform/files.h"
+
+namespace tw {
+
+namespace {
+
+bool isNameChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+}
+
+}  // namespace
+
+std::string deckFileName(std::string_view deckName) {
+  std::string out;
+  bool inRun = false;
+  for (char c : deckName) {
+    if (isNameChar(c)) {
+      out.push_back(c);
+      inRun = false;
+    } else if (!inRun) {
+      out.push_back('-');
+      inRun = true;
+    }
+  }
+  size_t first = out.find_first_not_of('-');
+  if (first == std::string::npos) return "deck.deck";
+  size_t last = out.find_last_not_of('-');
+  return out.substr(first, last - first + 1) + ".deck";
+}
+
+std::string withDeckExtension(const std::string& path) {
+  size_t slash = path.find_last_of("/\\");
+  size_t dot = path.rfind('.');
+  std::string ext;
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) ext = path.substr(dot);
+  std::string lower = ext;
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lower == ".deck" ? path : path + ".deck";
+}
+
+std::string TickerService::StudioLoad() { return readFile(sd->studioPath(), kMaxStudioFile).value_or(""); }
+
+void TickerService::StudioSave(const std::string& document) {
+  // The page's document is always one JSON object. Anything else (an empty
+  // or cut-off text) would replace the user's whole studio with nothing, so
+  // it is kept out and the stored document stays.
+  if (!Json::accept(document) || document.find_first_not_of(" \t\r\n") == std::string::npos ||
+      document[document.find_first_not_of(" \t\r\n")] != '{') {
+    logLine("studio.json: a save that is not a studio document was not written");
+    return;
+  }
+  (void)makeDirs(sd->dir);
+  if (auto written = writeFileAtomic(sd->studioPath(), document); !written) {
+    logLine("studio.json: " + written.error());
+    return;
+  }
+  sd->noteStudioSave(plat.clock ? plat.clock->now() : std::chrono::system_clock::now());
+}
+
+void TickerService::StudioPublish(std::vector<StudioLine> lines) {
+  const std::string text = linesText(lines);
+  uint64_t mine;
+  {
+    std::lock_guard lock(sd->mu);
+    const bool differ = text != linesText(sd->published);
+    sd->published = std::move(lines);
+    if (!differ) return;
+    mine = ++sd->publishCount;
+  }
+  {
+    // Two publishes racing to the file: the older one is not written after the newer.
+    std::lock_guard lock(sd->linesWriteMu);
+    if (mine > sd->linesWritten) {
+      (void)makeDirs(sd->dir);
+      if (auto written = writeFileAtomic(sd->linesPath(), text); !written) logLine("lines.json: " + written.error());
+      sd->linesWritten = mine;
+    }
+  }
+  relayout();
+}
+
+Result<std::string> TickerService::SaveDeck(const std::string& name, const std::string& content) {
+  auto chosen = app->saveFileDialog(deckFileName(name), FileFilter{"Tickwell deck", {"*.deck"}});
+  if (!chosen || chosen->empty()) return std::string();
+  std::string path = withDeckExtension(*chosen);
+  if (auto written = writeFileAtomic(path, content); !written) return fail(written.error());
+  return path;
+}
+
+void TickerService::CopyText(const std::string& text) { app->setClipboard(text); }
+
+}  // namespace tw

@@ -1,0 +1,70 @@
+// The log file: folder, rotation, start line; the plain and structured formats.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <regex>
+
+#include "app/crash_handler.h"
+#include "app/log.h"
+#include "support/temp_dir.h"
+
+namespace tw {
+namespace {
+
+// openLog redirects standard error, so each run happens in a child process.
+void openLogInChild(const std::string& configDir, const std::string& line) {
+  EXPECT_EXIT(
+      {
+        if (!openLog(configDir, 4242, std::chrono::system_clock::now())) _exit(3);
+        logLine(line);
+        logRecord(Level::Info, "window shown", {{"name", "bar"}, {"title", "Tickwell settings"}});
+        logRecord(Level::Debug, "hidden detail");
+        std::fprintf(stderr, "from stderr\n");
+        _exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST(Log, FirstRunThenRotation) {
+  test::TempDir dir;
+  std::string config = dir.file("config/deep");  // missing parents are created
+  openLogInChild(config, "first run");
+  std::string log = dir.read("config/deep/Tickwell/log.txt");
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "config/deep/Tickwell/log-prev.txt"));
+  std::regex start(R"(^---- start \d{4}-\d\d-\d\d \d\d:\d\d:\d\d · pid 4242\n)");
+  EXPECT_TRUE(std::regex_search(log, start)) << log;
+  EXPECT_TRUE(std::regex_search(log, std::regex(R"(\n\d{4}/\d\d/\d\d \d\d:\d\d:\d\d first run\n)"))) << log;
+  EXPECT_NE(log.find("level=INFO msg=\"window shown\" name=bar title=\"Tickwell settings\""), std::string::npos) << log;
+  EXPECT_EQ(log.find("hidden detail"), std::string::npos);
+  EXPECT_NE(log.find("from stderr\n"), std::string::npos);
+
+  openLogInChild(config, "second run");
+  EXPECT_EQ(dir.read("config/deep/Tickwell/log-prev.txt"), log);
+  std::string second = dir.read("config/deep/Tickwell/log.txt");
+  EXPECT_NE(second.find("second run"), std::string::npos);
+  EXPECT_EQ(second.find("first run"), std::string::npos);
+}
+
+TEST(Log, NoConfigFolderMeansNoLogFile) {
+  EXPECT_FALSE(openLog("", 1, std::chrono::system_clock::now()).has_value());
+}
+
+TEST(Log, UnwritableFolderMeansNoLogFile) {
+  test::TempDir dir;
+  dir.write("file", "x");  // a file where the folder should go
+  EXPECT_FALSE(openLog(dir.file("file"), 1, std::chrono::system_clock::now()).has_value());
+}
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+TEST(CrashHandler, FatalSignalWritesFatalErrorAndFrames) {
+  EXPECT_DEATH(
+      {
+        installCrashHandler();
+        std::raise(SIGSEGV);
+      },
+      "fatal error: Segmentation fault\n(.|\n)*");
+}
+#endif
+
+}  // namespace
+}  // namespace tw

@@ -1,0 +1,209 @@
+// Set, CopyStyle and ResetLine: the key vocabulary, its checks and side effects.
+#include <gtest/gtest.h>
+
+#include "app/settings.h"
+#include "app/ticker_service.h"
+#include "support/fake_platform.h"
+#include "support/temp_dir.h"
+
+namespace tw {
+namespace {
+
+struct SetCase {
+  int64_t line;
+  const char* key;
+  const char* value;
+  std::function<bool(const Settings&)> holds;
+  const char* what;
+};
+
+Settings base() {
+  Settings s = builtInSettings();
+  repairGlobals(s, "/nonexistent");
+  return s;
+}
+
+TEST(ApplySetting, KeysAndChecks) {
+  const SetCase cases[] = {
+      {0, "monitor", "16", [](auto& s) { return s.Monitor == 16; }, "monitor top of range"},
+      {0, "monitor", "17", [](auto& s) { return s.Monitor == 0; }, "monitor above range"},
+      {0, "monitor", "-1", [](auto& s) { return s.Monitor == 0; }, "monitor below range"},
+      {0, "monitor", "+3", [](auto& s) { return s.Monitor == 3; }, "explicit plus sign"},
+      {0, "monitor", " 3", [](auto& s) { return s.Monitor == 0; }, "leading space"},
+      {0, "monitor", "3.0", [](auto& s) { return s.Monitor == 0; }, "not an integer"},
+      {0, "volume", "99999999999999999999999", [](auto& s) { return s.Volume == 70; }, "overflow"},
+      {0, "volume", "0", [](auto& s) { return s.Volume == 0; }, "silent"},
+      {0, "flash", "0", [](auto& s) { return s.Flash == 4; }, "flash below range"},
+      {0, "blink", "3000", [](auto& s) { return s.Blink == 3000; }, "blink top"},
+      {0, "blink", "99", [](auto& s) { return s.Blink == 0; }, "blink too short"},
+      {0, "mark", "3600", [](auto& s) { return s.Mark == 3600; }, "mark top"},
+      {0, "repeat", "2", [](auto& s) { return s.Repeat.empty(); }, "repeat not offered"},
+      {0, "repeat", "t30", [](auto& s) { return s.Repeat == "t30"; }, "repeat seconds"},
+      {0, "keep", "", [](auto& s) { return s.Keep.empty(); }, "keep always"},
+      {0, "keep", "90", [](auto& s) { return s.Keep == "90"; }, "keep 90"},
+      {0, "keep", "60", [](auto& s) { return s.Keep.empty(); }, "keep not offered"},
+      {0, "quiet", "22:00-07:30", [](auto& s) { return s.Quiet == "22:00-07:30"; }, "quiet hours"},
+      {0, "quiet", "24:00-07:00", [](auto& s) { return s.Quiet.empty(); }, "hour 24"},
+      {0, "quiet", "22-07", [](auto& s) { return s.Quiet.empty(); }, "no minutes"},
+      {0, "quiet", "22:60-07:00", [](auto& s) { return s.Quiet.empty(); }, "minute 60"},
+      {0, "quiet", "-1:00-07:00", [](auto& s) { return s.Quiet.empty(); }, "negative hour"},
+      {0, "quiet", "", [](auto& s) { return s.Quiet.empty(); }, "cleared"},
+      {0, "errors", "maybe", [](auto& s) { return s.Errors == "on"; }, "errors on/off only"},
+      {0, "usage", "off", [](auto& s) { return s.Usage == "off"; }, "usage off"},
+      {0, "autostart", "on", [](auto& s) { return s.Autostart && s.Asked; }, "autostart on"},
+      {0, "autostart", "yes", [](auto& s) { return !s.Autostart && s.Asked; }, "autostart anything else"},
+      {0, "grade2", "bar", [](auto& s) { return s.Grade2 == "blink,sound,toast,bar"; }, "grade toggled in"},
+      {0, "grade3", "bar", [](auto& s) { return s.Grade3 == "blink,sound,toast"; }, "grade toggled out"},
+      {0, "linkStockURL", "https://x/{sym}", [](auto& s) { return s.LinkStockURL == "https://x/{sym}"; }, "url"},
+      {0, "freeY", "0.5", [](auto& s) { return s.FreeY == 0; }, "no key for freeY"},
+      {0, "hidden", "true", [](auto& s) { return !s.Hidden; }, "no key for hidden"},
+      {0, "nonsense", "1", [](auto& s) { return s == base(); }, "unknown key"},
+      {7, "position", "bottom", [](auto& s) { return s.Position == "bottom"; }, "line 7 is global"},
+      {-1, "span", "join", [](auto& s) { return s.Span == "join"; }, "negative line is global"},
+      {3, "rows", "3", [](auto& s) { return s.Lines[2].Rows == 1; }, "rows other than 2"},
+      {3, "rows", "2", [](auto& s) { return s.Lines[2].Rows == 2; }, "rows 2"},
+      {3, "size", "9", [](auto& s) { return s.Lines[2].Size == 13; }, "size below range"},
+      {6, "size", "26", [](auto& s) { return s.Lines[5].Size == 26; }, "size top"},
+      {1, "alpha", "39", [](auto& s) { return s.Lines[0].Alpha == 100; }, "alpha below range"},
+      {2, "sound", "bell", [](auto& s) { return s.Lines[1].Sound == "bell" && s.Lines[0].Sound == "chime"; }, "one line"},
+      {1, "position", "bottom", [](auto& s) { return s.Position == "top"; }, "global key on a line"},
+  };
+  for (auto& c : cases) {
+    Settings s = base();
+    applySetting(s, c.line, c.key, c.value);
+    EXPECT_TRUE(c.holds(s)) << c.what;
+  }
+}
+
+TEST(ApplySetting, HugeValuesAreHandled) {
+  Settings s = base();
+  std::string huge(1 << 20, '9');
+  EXPECT_FALSE(applySetting(s, 0, "volume", huge));
+  EXPECT_FALSE(applySetting(s, 0, "quiet", huge));
+  EXPECT_EQ(s, base());
+  EXPECT_TRUE(applySetting(s, 0, "position", huge));
+  EXPECT_EQ(s.Position.size(), huge.size());
+}
+
+TEST(ToggleIn, AddsRemovesAndCleans) {
+  struct {
+    const char *list, *item, *want;
+  } cases[] = {
+      {"blink,sound,toast", "sound", "blink,toast"},
+      {"blink,toast", "sound", "blink,toast,sound"},
+      {"", "blink", "blink"},
+      {"blink", "blink", ""},
+      {",,blink,,sound,", "toast", "blink,sound,toast"},
+      {"sound,blink,sound", "sound", "blink"},
+  };
+  for (auto& c : cases) EXPECT_EQ(toggleIn(c.list, c.item), c.want) << c.list << " / " << c.item;
+}
+
+struct ServiceFixture : ::testing::Test {
+  test::TempDir dir;
+  test::FakePlatform fake;
+  std::unique_ptr<TickerService> svc;
+  std::atomic<int> applies{0};
+
+  void SetUp() override {
+    svc = std::make_unique<TickerService>(fake.platform(dir.str()));
+    svc->st = newStore(dir.str());
+    svc->applyNowFn = [this] { ++applies; };
+    svc->edge.hwnd = 11;
+    svc->edge2.hwnd = 12;
+  }
+  void TearDown() override { fake.shell->drain(); }
+
+  void reserveBoth() {
+    for (Edge* e : {&svc->edge, &svc->edge2}) {
+      fake.os->reserveNew(e->hwnd);
+      e->reserved = true;
+    }
+  }
+  std::string fileText() { return dir.read("Tickwell/settings.json"); }
+};
+
+TEST_F(ServiceFixture, RejectedValueStillWritesReleasesAndApplies) {
+  reserveBoth();
+  Settings s = svc->Set(0, "monitor", "17");
+  fake.shell->drain();
+  EXPECT_EQ(s.Monitor, 0);
+  EXPECT_FALSE(svc->edge.reserved);
+  EXPECT_FALSE(svc->edge2.reserved);
+  EXPECT_FALSE(fake.os->registered(11));
+  EXPECT_FALSE(fileText().empty());
+  EXPECT_EQ(applies, 1);
+}
+
+TEST_F(ServiceFixture, GlobalKeyFromALineNumberSkipsLineZeroEffects) {
+  reserveBoth();
+  bool pruned = false;
+  svc->prune = [&](std::string) { pruned = true; };
+  Settings s = svc->Set(7, "handle", "left");
+  svc->Set(7, "keep", "30");
+  fake.shell->drain();
+  EXPECT_EQ(s.Handle, "left");
+  EXPECT_TRUE(svc->edge.reserved);
+  EXPECT_TRUE(svc->edge2.reserved);
+  svc->tasks.stopAll();
+  EXPECT_FALSE(pruned);
+  EXPECT_EQ(applies, 2);
+}
+
+TEST_F(ServiceFixture, LineZeroSideEffects) {
+  std::atomic<int> consent{0};
+  std::string prunedWith = "unset";
+  std::mutex m;
+  svc->afterConsent = [&] { ++consent; };
+  svc->prune = [&](std::string keep) {
+    std::lock_guard lock(m);
+    prunedWith = keep;
+  };
+  svc->Set(0, "errors", "off");
+  svc->Set(0, "errors", "on");
+  svc->Set(0, "keep", "365");
+  svc->Set(0, "autostart", "on");
+  svc->tasks.stopAll();  // joins the side-effect tasks
+  EXPECT_EQ(consent, 1);
+  EXPECT_EQ(prunedWith, "365");
+  EXPECT_TRUE(fake.shell->autostartEnabled());
+  svc->Set(0, "autostart", "off");
+  EXPECT_FALSE(fake.shell->autostartEnabled());
+}
+
+TEST_F(ServiceFixture, CopyStyleAndResetLine) {
+  svc->Set(2, "bg", "#102030");
+  fake.shell->drain();
+  applies = 0;
+  Settings s = svc->CopyStyle(2, 5);
+  EXPECT_EQ(s.Lines[4].Bg, "#102030");
+  EXPECT_EQ(svc->CopyStyle(2, 2), s);
+  EXPECT_EQ(svc->CopyStyle(0, 3), s);
+  EXPECT_EQ(svc->CopyStyle(2, 7), s);
+  s = svc->ResetLine(5);
+  EXPECT_EQ(s.Lines[4], defaultStyle());
+  EXPECT_EQ(svc->ResetLine(0), s);
+  fake.shell->drain();
+  EXPECT_EQ(applies, 2);  // only the two real changes apply
+}
+
+TEST_F(ServiceFixture, BoundOperationsThroughTheRegistry) {
+  Registry r;
+  svc->bind(r);
+  auto res = r.call("Set", Json::array({3, "size", "20"}));
+  ASSERT_TRUE(res.ok()) << res.error();
+  EXPECT_EQ((*res)["lines"][2]["size"], 20);
+  EXPECT_EQ((*res).begin().key(), "position");
+  auto bad = r.call("Set", Json::array({"three", "size", "20"}));
+  ASSERT_FALSE(bad.ok());
+  EXPECT_NE(bad.error().find("argument 1"), std::string::npos);
+  EXPECT_FALSE(r.call("Set", Json::array({3})).ok());
+  EXPECT_FALSE(r.call("Set", Json::object()).ok());
+  EXPECT_EQ(r.call("Nope", Json::array()).error(), "unknown operation");
+  auto byId = r.call(fnv1a("Settings"), Json::array());
+  ASSERT_TRUE(byId.ok());
+  EXPECT_EQ((*byId)["lines"][2]["size"], 20);
+}
+
+}  // namespace
+}  // namespace tw
