@@ -15,6 +15,12 @@ class SharedText {
     std::lock_guard lock(m_);
     v_ = std::move(v);
   }
+  // Sets v and returns the text it replaced, in one step.
+  std::string exchange(std::string v) {
+    std::lock_guard lock(m_);
+    std::swap(v_, v);
+    return v;
+  }
 
  private:
   mutable std::mutex m_;

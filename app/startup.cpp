@@ -5,6 +5,9 @@
 #include "app/watchdog.h"
 #include "decks/studio_store.h"
 #include "market/feed.h"
+#include "desktop/card.h"
+#include "desktop/placement.h"
+#include "desktop/visibility.h"
 
 namespace tw {
 
@@ -122,6 +125,7 @@ std::unique_ptr<Program> startUp(Platform platform, const StartupOptions& option
   svc->studioWin = shell.window("studio");
   svc->edge.hwnd = svc->bar->handle();
   svc->edge2.hwnd = svc->bar2->handle();
+  svc->card->onLostFocus([svc = svc.get()] { cardLostFocus(*svc); });
   for (Window* w : {svc->settingsWin, svc->studioWin}) {
     w->onClosing([w] {
       w->hide();
@@ -170,6 +174,12 @@ void startSequence(Program& program) {
 
   // 6: the long-running tasks, in order.
   svc.tasks.spawn([&svc](std::stop_token stop) { svc.pump(stop); });
+
+  // 6, placement's watchers, in their order among the tasks: the screens,
+  // the tool zone, the visibility.
+  svc.tasks.spawn([&svc](std::stop_token stop) { watchScreens(svc, stop); });
+  svc.tasks.spawn([&svc](std::stop_token stop) { watchTools(svc, stop); });
+  svc.tasks.spawn([&svc](std::stop_token stop) { watchVisibility(svc, stop); });
 
   // 7: consent for error reports.
   installErrorConsent([st = svc.st] { return st->get().Errors == "on"; });

@@ -3,7 +3,10 @@
 #include "app/log.h"
 #include "app/startup.h"
 #include "decks/bind.h"
+#include "decks/line_info.h"
+#include "desktop/placement.h"
 #include "market/feed.h"
+#include "market/quote.h"
 
 namespace tw {
 
@@ -59,12 +62,7 @@ void TickerService::applyNow() {
     applyNowFn();
     return;
   }
-  // Until placement takes over: keep the tray in step and tell the pages.
-  Settings s = st->get();
-  app->setTrayChecked(miShow, !s.Hidden);
-  app->setTrayChecked(miPass, s.Mouse != "take");
-  app->setTrayChecked(miTake, s.Mouse == "take");
-  app->emit("settings", toJson(s));
+  tw::applyNow(*this);
 }
 
 void TickerService::setAutostart(bool on) {
@@ -76,6 +74,7 @@ void TickerService::releaseAll() {
   auto release = [this] {
     edge.release();
     edge2.release();
+    std::lock_guard lock(spanM);  // on the UI thread, where nothing waits for it
     for (auto& span : spans)
       if (span.edge) span.edge->release();
   };
@@ -102,6 +101,14 @@ void TickerService::bind(Registry& r) {
   r.bindFn("StoreStartup", []() { return std::string(); });
   r.bindFn("OpenStartupSettings", []() {});
   bindDecks(*this, r);
+  bindDesktop(*this, r);
+  // Placement reads the layout's bars and styles; the card reads quoteOf.
+  barLines = [this] {
+    std::vector<BarLine> out;
+    for (const LineInfo& l : Layout()) out.push_back(BarLine{l.Bar, l.Sty});
+    return out;
+  };
+  cardQuote = [this](const std::string& sym) { return Json(quoteOf(sym)); };
 }
 
 }  // namespace tw

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "app/shared_text.h"
 #include "app/tasks.h"
 #include "decks/deck_hooks.h"
+#include "desktop/bar_lines.h"
 #include "desktop/edge.h"
 #include "platform/platform.h"
 #include "platform/registry.h"
@@ -29,10 +31,13 @@ struct MarketRow;
 struct LineInfo;
 struct StudioLine;
 
-// One extra bar window used when the bar spans several monitors.
+// One extra bar window used when the bar spans several monitors. Span windows
+// are never removed; those not in use are hidden, inactive and reused later.
 struct SpanBar {
+  std::string name;  // "bar-s" and its number, from 1
   Window* win = nullptr;
   std::unique_ptr<Edge> edge;
+  bool active = false;  // in use by the current layout
 };
 
 class TickerService {
@@ -58,6 +63,10 @@ class TickerService {
   Window* card = nullptr;
   Window* settingsWin = nullptr;
   Edge edge;
+  // spans, spanPos and flows change on the UI thread only; spanM guards them
+  // for the readers on other threads. Nothing waits for the UI thread while
+  // holding it.
+  std::mutex spanM;
   std::vector<SpanBar> spans;
   std::atomic<bool> making{false};
   std::map<std::string, int> spanPos{{"bar", 0}};
@@ -65,7 +74,7 @@ class TickerService {
   SharedText shortcut;
   SharedText hideKey;
   SharedText cardSym;
-  std::atomic<int64_t> cardAtMs{0};  // when the card was opened (wall clock, ms)
+  std::atomic<int64_t> cardAt{0};  // when the card was opened (monotonic clock, ns)
   std::atomic<bool> ignoring{false};
   std::atomic<bool> shown{false};
   std::atomic<bool> fsHidden{false};
@@ -79,6 +88,10 @@ class TickerService {
   std::function<void(std::string keep)> prune;  // prune the alert and change logs
   std::function<void()> applyNowFn;             // place and show the bars (UI thread)
   std::function<void(const std::string&)> sendError;  // the error reporter
+  // The lines of the current layout (bar and style of each), for the bar heights.
+  std::function<std::vector<BarLine>()> barLines;
+  // The quote of a bare symbol as the card shows it (JSON of a Quote).
+  std::function<Json(const std::string& sym)> cardQuote;
 
   // ---- bound operations ----
   Settings SettingsOp();

@@ -39,7 +39,10 @@ std::vector<MonitorInfo> FakeDesktop::monitors() {
   return out;
 }
 
-unsigned FakeDesktop::windowDpi(NativeHandle) { return 96; }
+unsigned FakeDesktop::windowDpi(NativeHandle) {
+  std::lock_guard lock(m_);
+  return windowDpi_;
+}
 
 void FakeDesktop::reserveNew(NativeHandle w) {
   std::lock_guard lock(m_);
@@ -85,8 +88,15 @@ void FakeDesktop::makePlainPopup(NativeHandle w) {
 }
 
 void FakeDesktop::placeTopmost(NativeHandle w, Rect r, bool keepSize) {
-  std::lock_guard lock(m_);
-  placements_.push_back({w, r, keepSize});
+  Shell* shell;
+  {
+    std::lock_guard lock(m_);
+    placements_.push_back({w, r, keepSize});
+    shell = shell_;
+  }
+  if (!shell) return;
+  for (Window* win : shell->windows())
+    if (win->handle() == w) win->show();
 }
 
 Point FakeDesktop::cursor() {
@@ -241,6 +251,16 @@ bool FakeDesktop::plain(NativeHandle w) {
 std::vector<StartedProgram> FakeDesktop::started() {
   std::lock_guard lock(m_);
   return started_;
+}
+
+void FakeDesktop::attachShell(Shell* shell) {
+  std::lock_guard lock(m_);
+  shell_ = shell;
+}
+
+void FakeDesktop::setWindowDpi(unsigned dpi) {
+  std::lock_guard lock(m_);
+  windowDpi_ = dpi;
 }
 
 void FakeDesktop::failStart(bool f) {

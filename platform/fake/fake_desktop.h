@@ -68,6 +68,11 @@ class FakeDesktop final : public DesktopOS {
   bool plain(NativeHandle w);
   std::vector<StartedProgram> started();
   void failStart(bool fail);
+  // Placing a window shows it, as the system's topmost placement does, once
+  // the desktop knows the shell's windows.
+  void attachShell(Shell* shell);
+  // The DPI windows report of themselves (0: unknown).
+  void setWindowDpi(unsigned dpi);
 
  private:
   struct Reservation {
@@ -91,6 +96,8 @@ class FakeDesktop final : public DesktopOS {
   std::map<int64_t, std::string> images_;
   std::vector<StartedProgram> started_;
   bool failStart_ = false;
+  Shell* shell_ = nullptr;
+  unsigned windowDpi_ = 96;
   std::map<std::string, std::string> creds_;
 };
 
