@@ -127,7 +127,7 @@ export class BarPage implements LineHost {
       const now = Date.now();
       for (const l of this.lines) l.refreshAges(now);
     }, AGES_EVERY_MS);
-    this.root.dataset.ready = "1";
+    this.root.dataset.state = "ready";
   }
 
   private async askSpan(): Promise<boolean> {
@@ -252,7 +252,7 @@ export class BarPage implements LineHost {
 
   onFlows(data: unknown): void {
     this.flows = Array.isArray(data) ? data.map((w) => (Array.isArray(w) ? w.map(num) : [])) : [];
-    for (const l of this.lines) l.resync(true);
+    if (this.joined()) for (const l of this.lines) l.resync();
   }
 
   private reportFlow(): void {

@@ -83,7 +83,7 @@ export class CardPage {
     });
     const settings = await this.bridge.call<Settings>("Settings").catch(() => null);
     this.takeSettings(settings);
-    document.body.dataset.ready = "1";
+    document.body.dataset.state = "ready";
   }
 
   private takeSettings(data: unknown): void {

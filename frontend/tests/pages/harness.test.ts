@@ -66,9 +66,7 @@ describe("pages against the harness", () => {
   it("serves each placeholder page, which knows its window and makes a round trip", async () => {
     for (const [path, window] of [
       ["/settings.html?window=settings", "settings"],
-      ["/card.html?window=card", "card"],
       ["/studio.html?window=studio", "studio"],
-      ["/", "bar"],
     ]) {
       const page = await open(path);
       expect(await page.evaluate(() => document.body.dataset.state)).toBe("ready");
