@@ -10,6 +10,9 @@ int main() {
   std::fprintf(stderr, "Tickwell: the desktop shell is not built yet in this build.\n");
   return 1;
 #else
+  // A second launch only tells the running program (which opens its settings)
+  // and ends before it touches the log or opens a window.
+  if (tw::anotherInstanceRuns(tw::kSingleInstanceId)) return 0;
   auto platform = tw::makeDesktopPlatform();
   if (!platform) {
     std::fprintf(stderr, "Tickwell: %s\n", platform.error().c_str());

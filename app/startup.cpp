@@ -91,7 +91,7 @@ std::unique_ptr<Program> startUp(Platform platform, const StartupOptions& option
   AppOptions& app = program->options;
   app.name = "Tickwell";
   app.description = "Tickwell ticker";
-  app.singleInstanceId = "app.tickwell.ticker";
+  app.singleInstanceId = kSingleInstanceId;
   app.registry = &program->registry;
   app.assets = options.assets;
   app.onError = [](const std::string& what) { logLine("error: " + what + "\n" + threadStacks(64 << 10)); };

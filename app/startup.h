@@ -12,6 +12,9 @@
 
 namespace tw {
 
+// The single-instance identity: one running program per user.
+inline constexpr const char* kSingleInstanceId = "app.tickwell.ticker";
+
 // The five windows, all created hidden.
 std::vector<WindowOptions> windowTable();
 

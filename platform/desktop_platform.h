@@ -3,9 +3,18 @@
 #include "platform/platform.h"
 #include "platform/result.h"
 
+#include <optional>
+#include <string>
+
 namespace tw {
 
 Result<Platform> makeDesktopPlatform();
+
+// One instance per user and identity. True when another process of this user
+// already runs as id: it has been told of this launch, and this process should
+// end at once. Otherwise this process now holds the identity. Call it before
+// anything else that a second launch must not do (the log, the windows).
+bool anotherInstanceRuns(const std::string& id);
 
 // The embedded pages (frontend/dist) by path; nullopt when absent.
 std::optional<std::string> embeddedAsset(const std::string& path);

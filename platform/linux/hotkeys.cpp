@@ -1,0 +1,101 @@
+#include "platform/linux/hotkeys.h"
+
+#include <X11/XKBlib.h>
+#include <X11/keysym.h>
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <cctype>
+#include <sstream>
+
+namespace tw::linux_shell {
+namespace {
+
+// The lock keys a grab must ignore: Caps Lock and Num Lock (Mod2 on every
+// common layout).
+const unsigned kLockVariants[] = {0, LockMask, Mod2Mask, LockMask | Mod2Mask};
+const unsigned kModifierMask = ShiftMask | ControlMask | Mod1Mask | Mod4Mask;
+
+std::string lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+  return s;
+}
+
+}  // namespace
+
+Result<KeyCombo> parseCombination(const std::string& text) {
+  KeyCombo combo;
+  std::stringstream in(text);
+  std::string part;
+  std::vector<std::string> parts;
+  while (std::getline(in, part, '+')) parts.push_back(part);
+  if (parts.empty()) return fail("empty shortcut");
+  for (size_t i = 0; i + 1 < parts.size(); ++i) {
+    std::string p = lower(parts[i]);
+    if (p == "ctrl" || p == "control") combo.modifiers |= ControlMask;
+    else if (p == "alt") combo.modifiers |= Mod1Mask;
+    else if (p == "shift") combo.modifiers |= ShiftMask;
+    else if (p == "super" || p == "win" || p == "meta") combo.modifiers |= Mod4Mask;
+    else return fail("unknown modifier " + parts[i] + " in " + text);
+  }
+  std::string key = parts.back();
+  // Letters are grabbed by their lower-case key; Shift is a modifier of its own.
+  if (key.size() == 1) key = lower(key);
+  KeySym sym = XStringToKeysym(key.c_str());
+  if (sym == NoSymbol) return fail("unknown key " + parts.back() + " in " + text);
+  combo.keysym = sym;
+  return combo;
+}
+
+Hotkeys::Hotkeys(std::function<void(const std::function<void()>&)> guard) : guard_(std::move(guard)) {}
+
+Hotkeys::~Hotkeys() {
+  if (filtering_) gdk_window_remove_filter(gdk_get_default_root_window(), reinterpret_cast<GdkFilterFunc>(filter), this);
+}
+
+Result<void> Hotkeys::add(const std::string& combination, std::function<void()> action) {
+  auto combo = parseCombination(combination);
+  if (!combo) return fail(combo.error());
+  GdkDisplay* gdisplay = gdk_display_get_default();
+  if (!GDK_IS_X11_DISPLAY(gdisplay)) return fail("global shortcuts need an X display");
+  Display* dpy = GDK_DISPLAY_XDISPLAY(gdisplay);
+  ::Window root = DefaultRootWindow(dpy);
+  KeyCode code = XKeysymToKeycode(dpy, combo->keysym);
+  if (code == 0) return fail("the key of " + combination + " is not on this keyboard");
+
+  // Another client's grab of the same key and modifiers answers BadAccess;
+  // the trap collects it (XSync inside the pop) instead of ending the program.
+  gdk_x11_display_error_trap_push(gdisplay);
+  for (unsigned lock : kLockVariants)
+    XGrabKey(dpy, code, combo->modifiers | lock, root, False, GrabModeAsync, GrabModeAsync);
+  int error = gdk_x11_display_error_trap_pop(gdisplay);
+  if (error != 0) {
+    gdk_x11_display_error_trap_push(gdisplay);
+    for (unsigned lock : kLockVariants) XUngrabKey(dpy, code, combo->modifiers | lock, root);
+    gdk_x11_display_error_trap_pop_ignored(gdisplay);
+    return fail("the shortcut " + combination + " is taken by another program");
+  }
+  grabs_.push_back({code, combo->modifiers, std::move(action)});
+  if (!filtering_) {
+    gdk_window_add_filter(gdk_get_default_root_window(), reinterpret_cast<GdkFilterFunc>(filter), this);
+    filtering_ = true;
+  }
+  return {};
+}
+
+int Hotkeys::filter(void* xevent, void*, void* self) {
+  auto* ev = static_cast<XEvent*>(xevent);
+  if (ev->type != KeyPress) return GDK_FILTER_CONTINUE;
+  auto* hk = static_cast<Hotkeys*>(self);
+  unsigned mods = ev->xkey.state & kModifierMask;
+  for (auto& g : hk->grabs_) {
+    if (g.keycode == ev->xkey.keycode && g.modifiers == mods) {
+      hk->guard_(g.action);
+      return GDK_FILTER_REMOVE;
+    }
+  }
+  return GDK_FILTER_CONTINUE;
+}
+
+}  // namespace tw::linux_shell

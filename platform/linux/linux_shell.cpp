@@ -1,0 +1,309 @@
+#include "platform/linux/linux_shell.h"
+
+#include <glib-unix.h>
+#include <signal.h>
+
+#include <future>
+
+#include "platform/linux/hotkeys.h"
+#include "platform/linux/power_events.h"
+#include "platform/linux/single_instance.h"
+#include "platform/linux/tray.h"
+#include "platform/registry.h"
+
+namespace tw::linux_shell {
+
+LinuxShell::LinuxShell() : uiThread_(std::this_thread::get_id()) { loop_ = g_main_loop_new(nullptr, FALSE); }
+
+LinuxShell::~LinuxShell() {
+  workers_.stop();
+  // The GTK objects end with the process; the main loop may still be
+  // referenced by a late quit.
+}
+
+void LinuxShell::guarded(const std::function<void()>& fn) {
+  try {
+    fn();
+  } catch (const std::exception& e) {
+    if (options_.onPanic) options_.onPanic(e.what());
+  } catch (...) {
+    if (options_.onPanic) options_.onPanic("unknown exception");
+  }
+}
+
+// ---- the application ----
+
+Result<void> LinuxShell::run(const AppOptions& options) {
+  if (!onUiThread()) return fail("the shell must run on the thread that created it");
+  options_ = options;
+  if (!options_.name.empty()) autostartName_ = options_.name;
+
+  if (!options_.singleInstanceId.empty()) {
+    if (claimInstance(options_.singleInstanceId) == InstanceClaim::Another) return {};  // told the running one
+    listenForLaunches([this] {
+      if (options_.onSecondLaunch) guarded(options_.onSecondLaunch);
+    });
+  }
+
+  running_ = true;
+  {
+    std::lock_guard lock(wm_);
+    for (auto& w : all_)
+      if (!w->closed()) w->loadPage();
+  }
+  watchSleep([this] { if (options_.onSuspend) guarded(options_.onSuspend); },
+             [this] { if (options_.onResume) guarded(options_.onResume); });
+  // The end of the session (or Ctrl+C) quits as the tray's quit item does, so
+  // the shutdown hook still gives back the reserved strip.
+  for (int sig : {SIGTERM, SIGINT, SIGHUP})
+    g_unix_signal_add(
+        sig,
+        [](gpointer self) -> gboolean {
+          static_cast<LinuxShell*>(self)->quit();
+          return G_SOURCE_CONTINUE;
+        },
+        this);
+  // "Started" once the loop runs: windows can be shown from then on.
+  g_idle_add(
+      [](gpointer self) -> gboolean {
+        auto* shell = static_cast<LinuxShell*>(self);
+        if (shell->options_.onStarted) shell->guarded(shell->options_.onStarted);
+        return G_SOURCE_REMOVE;
+      },
+      this);
+
+  g_main_loop_run(loop_);
+
+  if (options_.onShutdown) guarded(options_.onShutdown);
+  drainAll();
+  running_ = false;
+  return {};
+}
+
+void LinuxShell::quit() { g_main_loop_quit(loop_); }
+
+// ---- the UI-thread queue ----
+
+void LinuxShell::queue(std::function<void()> task) {
+  std::lock_guard lock(qm_);
+  if (ended_) return;
+  tasks_.push_back(std::move(task));
+  if (drainScheduled_) return;
+  drainScheduled_ = true;
+  // One source drains the queue in order. It may run again inside a nested
+  // loop (a modal dialog opened by a task), so work queued meanwhile still runs.
+  GSource* source = g_idle_source_new();
+  g_source_set_priority(source, G_PRIORITY_DEFAULT);
+  g_source_set_can_recurse(source, TRUE);
+  g_source_set_callback(source, drainQueue, this, nullptr);
+  g_source_attach(source, nullptr);
+  g_source_unref(source);
+}
+
+gboolean LinuxShell::drainQueue(gpointer self) {
+  auto* shell = static_cast<LinuxShell*>(self);
+  // A bounded batch, so input and drawing are not starved by a flood of work.
+  for (int i = 0; i < 64; ++i) {
+    std::function<void()> task;
+    {
+      std::lock_guard lock(shell->qm_);
+      if (shell->tasks_.empty()) {
+        shell->drainScheduled_ = false;
+        return G_SOURCE_REMOVE;
+      }
+      task = std::move(shell->tasks_.front());
+      shell->tasks_.pop_front();
+    }
+    shell->guarded(task);
+  }
+  return G_SOURCE_CONTINUE;
+}
+
+void LinuxShell::drainAll() {
+  // Work queued before the end still runs; anything later is dropped, and a
+  // thread waiting for dropped work is released.
+  for (int round = 0; round < 1000; ++round) {
+    std::function<void()> task;
+    {
+      std::lock_guard lock(qm_);
+      if (tasks_.empty()) {
+        ended_ = true;
+        return;
+      }
+      task = std::move(tasks_.front());
+      tasks_.pop_front();
+    }
+    guarded(task);
+  }
+  std::deque<std::function<void()>> dropped;
+  {
+    std::lock_guard lock(qm_);
+    ended_ = true;
+    dropped.swap(tasks_);
+  }
+}
+
+void LinuxShell::runOnUi(std::function<void()> task) {
+  if (onUiThread()) {
+    guarded(task);
+    return;
+  }
+  // The promise lives only in the queued work: if that work is dropped at the
+  // end, the promise goes with it and the wait below ends.
+  auto done = std::make_shared<std::promise<void>>();
+  auto finished = done->get_future();
+  queue([this, task = std::move(task), done = std::move(done)] {
+    guarded(task);
+    done->set_value();
+  });
+  finished.wait();
+}
+
+// ---- windows ----
+
+Window* LinuxShell::createWindow(const WindowOptions& options) {
+  LinuxWindow* made = nullptr;
+  runOnUi([&] {
+    auto w = std::make_unique<LinuxWindow>(*this, options);
+    made = w.get();
+    std::lock_guard lock(wm_);
+    auto old = byName_.find(options.name);
+    if (old == byName_.end()) order_.push_back(options.name);
+    byName_[options.name] = made;
+    all_.push_back(std::move(w));
+  });
+  if (made && running_) runOnUi([made] { made->loadPage(); });
+  return made;
+}
+
+Window* LinuxShell::window(const std::string& name) {
+  std::lock_guard lock(wm_);
+  auto it = byName_.find(name);
+  return it == byName_.end() || it->second->closed() ? nullptr : it->second;
+}
+
+std::vector<Window*> LinuxShell::windows() {
+  std::lock_guard lock(wm_);
+  std::vector<Window*> out;
+  for (auto& name : order_) {
+    auto it = byName_.find(name);
+    if (it != byName_.end() && !it->second->closed()) out.push_back(it->second);
+  }
+  return out;
+}
+
+LinuxWindow* LinuxShell::windowByHandle(NativeHandle handle) {
+  std::lock_guard lock(wm_);
+  for (auto& w : all_)
+    if (!w->closed() && w->handle() == handle) return w.get();
+  return nullptr;
+}
+
+void LinuxShell::closeWindow(LinuxWindow* w) {
+  std::lock_guard lock(wm_);
+  auto it = byName_.find(w->name());
+  if (it != byName_.end() && it->second == w) byName_.erase(it);
+}
+
+// ---- events and the bridge ----
+
+namespace {
+
+std::string receiveScript(const Json& message) {
+  return "window.__tickwell && window.__tickwell.receive(" +
+         message.dump(-1, ' ', false, Json::error_handler_t::replace) + ")";
+}
+
+}  // namespace
+
+void LinuxShell::emit(const std::string& event, const Json& data, const std::string& window) {
+  Json message = Json::object();
+  message["event"] = event;
+  message["data"] = data;
+  std::string script = receiveScript(message);
+  queue([this, script = std::move(script), window] {
+    std::vector<LinuxWindow*> targets;
+    {
+      std::lock_guard lock(wm_);
+      for (auto& [name, w] : byName_)
+        if (window.empty() || name == window) targets.push_back(w);
+    }
+    for (LinuxWindow* w : targets)
+      if (!w->closed()) w->runScript(script);
+  });
+}
+
+void LinuxShell::pageMessage(LinuxWindow& from, const std::string& text) {
+  Json msg = Json::parse(text, nullptr, false);
+  if (msg.is_discarded() || !msg.is_object() || !msg.contains("id")) return;  // nothing to answer
+  Json id = msg["id"];
+  Json args = msg.value("args", Json::array());
+  std::string call = msg.contains("call") && msg["call"].is_string() ? msg["call"].get<std::string>() : "";
+  LinuxWindow* window = &from;
+  workers_.post([this, window, id = std::move(id), args = std::move(args), call = std::move(call)] {
+    Json reply = Json::object();
+    reply["id"] = id;
+    try {
+      Result<Json> r = call.empty()                ? Result<Json>(fail("no operation named"))
+                       : options_.registry == nullptr ? Result<Json>(fail("no operations are bound"))
+                                                      : options_.registry->call(call, args);
+      if (r)
+        reply["result"] = r.value();
+      else
+        reply["error"] = r.error();
+    } catch (const std::exception& e) {
+      reply["error"] = std::string(e.what());
+      if (options_.onPanic) options_.onPanic(call + ": " + e.what());
+    } catch (...) {
+      reply["error"] = "unknown exception";
+      if (options_.onPanic) options_.onPanic(call + ": unknown exception");
+    }
+    queue([window, script = receiveScript(reply)] {
+      if (!window->closed()) window->runScript(script);
+    });
+  });
+}
+
+std::optional<std::string> LinuxShell::asset(const std::string& path) const {
+  return options_.assets ? options_.assets(path) : std::nullopt;
+}
+
+// ---- tray and shortcuts ----
+
+void LinuxShell::setTray(const std::vector<TrayItem>& menu, const std::string& iconPng, const std::string& tooltip) {
+  runOnUi([&] {
+    if (!tray_) tray_ = std::make_unique<Tray>([this](const std::function<void()>& fn) { guarded(fn); });
+    tray_->set(menu, iconPng, tooltip);
+  });
+}
+
+void LinuxShell::setTrayChecked(const std::string& id, bool checked) {
+  runOnUi([&] {
+    if (tray_) tray_->setChecked(id, checked);
+  });
+}
+
+Json LinuxShell::traySnapshot() {
+  Json out = Json::array();
+  runOnUi([&] {
+    if (tray_) out = tray_->snapshot();
+  });
+  return out;
+}
+
+bool LinuxShell::activateTrayItem(const std::string& id) {
+  bool done = false;
+  runOnUi([&] { done = tray_ && tray_->activate(id); });
+  return done;
+}
+
+Result<void> LinuxShell::registerShortcut(const std::string& combination, std::function<void()> action) {
+  Result<void> result = fail("the shell has ended");
+  runOnUi([&] {
+    if (!hotkeys_) hotkeys_ = std::make_unique<Hotkeys>([this](const std::function<void()>& fn) { guarded(fn); });
+    result = hotkeys_->add(combination, std::move(action));
+  });
+  return result;
+}
+
+}  // namespace tw::linux_shell

@@ -1,0 +1,160 @@
+#pragma once
+// The Shell on GTK 3 and WebKitGTK 4.1. The thread that creates it is the UI
+// thread: every GTK call happens there, and the public operations may be
+// called from any thread (they hand their work to the UI thread).
+#include <gtk/gtk.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/linux/worker_pool.h"
+#include "platform/shell.h"
+
+typedef struct _WebKitWebContext WebKitWebContext;
+typedef struct _WebKitWebView WebKitWebView;
+
+namespace tw::linux_shell {
+
+class LinuxShell;
+class X11Desktop;
+class Tray;
+class Hotkeys;
+
+class LinuxWindow final : public Window {
+ public:
+  LinuxWindow(LinuxShell& shell, WindowOptions options);
+  ~LinuxWindow() override;
+
+  std::string name() const override { return options_.name; }
+  void show() override;
+  void hide() override;
+  void focus() override;
+  bool visible() const override;
+  Rect bounds() const override;
+  void setBounds(const Rect& r) override;
+  NativeHandle handle() const override { return xid_; }
+  void setIgnoreMouse(bool ignore) override;
+  void close() override;
+  void onClosing(std::function<bool()> handler) override;
+  void onLostFocus(std::function<void()> handler) override;
+
+  LinuxShell& shellOf() const { return shell_; }
+  // UI thread only.
+  const WindowOptions& options() const { return options_; }
+  GtkWindow* gtkWindow() const { return GTK_WINDOW(window_); }
+  WebKitWebView* view() const { return view_; }
+  bool closed() const { return closed_.load(); }
+  void loadPage();
+  // Runs script in the page once it is loaded (dropped before that).
+  void runScript(const std::string& script);
+  // Shows the window without giving it the keyboard focus.
+  void showQuietly();
+  // Physical pixels of the window's top-left corner and size.
+  Rect physicalRect() const;
+  // Scale from device-independent to physical pixels at the window's place.
+  double dipScale() const;
+
+ private:
+  static gboolean onDelete(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean onFocusOut(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean onConfigure(GtkWidget*, GdkEvent*, gpointer self);
+  void updateZoom();
+
+  LinuxShell& shell_;
+  const WindowOptions options_;
+  GtkWidget* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  NativeHandle xid_ = 0;
+  std::atomic<bool> closed_{false};
+  bool pageRequested_ = false;
+  double zoom_ = 1.0;
+  mutable std::mutex m_;
+  std::function<bool()> onClosing_;
+  std::function<void()> onLostFocus_;
+};
+
+class LinuxShell final : public Shell {
+ public:
+  LinuxShell();
+  ~LinuxShell() override;
+
+  Result<void> run(const AppOptions& options) override;
+  void quit() override;
+  Window* createWindow(const WindowOptions& options) override;
+  Window* window(const std::string& name) override;
+  std::vector<Window*> windows() override;
+  void emit(const std::string& event, const Json& data, const std::string& window = "") override;
+  void queue(std::function<void()> task) override;
+  void runOnUi(std::function<void()> task) override;
+  void setTray(const std::vector<TrayItem>& menu, const std::string& iconPng, const std::string& tooltip) override;
+  void setTrayChecked(const std::string& id, bool checked) override;
+  Result<void> registerShortcut(const std::string& combination, std::function<void()> action) override;
+  Result<void> setAutostart(bool on) override;
+  bool autostartEnabled() override;
+  Result<void> notify(const std::string& id, const std::string& title, const std::string& body) override;
+  std::optional<std::string> openFileDialog(const std::string& title, const std::vector<FileFilter>& filters) override;
+  std::optional<std::string> saveFileDialog(const std::string& proposedName, const FileFilter& filter) override;
+  void setClipboard(const std::string& text) override;
+  Result<void> openURL(const std::string& url) override;
+
+  // ---- within the Linux platform ----
+  bool onUiThread() const { return std::this_thread::get_id() == uiThread_; }
+  void setDesktop(X11Desktop* desktop) { desktop_ = desktop; }
+  X11Desktop* desktop() const { return desktop_; }
+  // The window with this X window id (UI thread), or nullptr.
+  LinuxWindow* windowByHandle(NativeHandle handle);
+  WebKitWebContext* webContext();
+  WebKitWebView* firstView() const { return firstView_; }
+  void setFirstView(WebKitWebView* view) { firstView_ = view; }
+  bool running() const { return running_.load(); }
+  // The embedded page at path, nullopt when absent.
+  std::optional<std::string> asset(const std::string& path) const;
+  // A message a page posted to the bridge (UI thread).
+  void pageMessage(LinuxWindow& from, const std::string& text);
+  // Runs fn as the UI thread runs queued work: an exception goes to onPanic.
+  void guarded(const std::function<void()>& fn);
+  // The tray menu as built: labels, kinds, check states and sensitivity.
+  Json traySnapshot();
+  // Calls the tray item with this id as a click would (UI thread).
+  bool activateTrayItem(const std::string& id);
+
+ private:
+  static gboolean drainQueue(gpointer self);
+  void drainAll();
+  void closeWindow(LinuxWindow* w);
+  friend class LinuxWindow;
+
+  const std::thread::id uiThread_;
+  std::atomic<bool> running_{false};
+  AppOptions options_;
+  GMainLoop* loop_ = nullptr;
+  X11Desktop* desktop_ = nullptr;
+  WebKitWebContext* context_ = nullptr;
+  WebKitWebView* firstView_ = nullptr;
+  std::string autostartName_ = "tickwell";
+
+  // The UI-thread queue.
+  std::mutex qm_;
+  std::deque<std::function<void()>> tasks_;
+  bool drainScheduled_ = false;
+  bool ended_ = false;
+
+  // Windows, by name; closed windows are kept so pointers stay valid.
+  std::mutex wm_;
+  std::map<std::string, LinuxWindow*> byName_;
+  std::vector<std::string> order_;
+  std::vector<std::unique_ptr<LinuxWindow>> all_;
+
+  std::unique_ptr<Tray> tray_;
+  std::unique_ptr<Hotkeys> hotkeys_;
+  std::mutex notifyM_;
+  WorkerPool workers_{4};
+};
+
+}  // namespace tw::linux_shell

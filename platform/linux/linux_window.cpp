@@ -1,0 +1,247 @@
+#include <gdk/gdkx.h>
+#include <webkit2/webkit2.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/linux/linux_shell.h"
+#include "platform/linux/web_context.h"
+#include "platform/linux/x11_desktop.h"
+
+namespace tw::linux_shell {
+namespace {
+
+// Bars are see-through strips that never take the keyboard by being shown.
+bool quietWindow(const WindowOptions& o) { return o.transparent && o.frameless; }
+
+}  // namespace
+
+LinuxWindow::LinuxWindow(LinuxShell& shell, WindowOptions options) : shell_(shell), options_(std::move(options)) {
+  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWindow* gw = GTK_WINDOW(window_);
+  gtk_window_set_title(gw, options_.title.c_str());
+  gtk_window_set_role(gw, options_.name.c_str());  // lets tools find a window by its name
+  gtk_window_set_default_size(gw, std::max(1, options_.width), std::max(1, options_.height));
+  if (options_.minWidth > 0 || options_.minHeight > 0) {
+    GdkGeometry g{};
+    g.min_width = options_.minWidth;
+    g.min_height = options_.minHeight;
+    gtk_window_set_geometry_hints(gw, nullptr, &g, GDK_HINT_MIN_SIZE);
+  }
+  // A frameless window offers no handles to resize it anyway, and the program
+  // itself must be able to size it; only framed windows are locked.
+  if (!options_.resizable && !options_.frameless) gtk_window_set_resizable(gw, FALSE);
+  if (options_.frameless) gtk_window_set_decorated(gw, FALSE);
+  if (options_.onTop) gtk_window_set_keep_above(gw, TRUE);
+  if (!options_.inTaskbar) {
+    gtk_window_set_skip_taskbar_hint(gw, TRUE);
+    gtk_window_set_skip_pager_hint(gw, TRUE);
+  }
+  if (quietWindow(options_)) {
+    gtk_window_set_focus_on_map(gw, FALSE);
+    // A bar is what the desktop calls a dock: above other windows, without a
+    // frame or a taskbar entry, never focused by being shown. Being one from
+    // the start also means reserving its strip later needs no re-mapping.
+    if (options_.onTop && !options_.inTaskbar) gtk_window_set_type_hint(gw, GDK_WINDOW_TYPE_HINT_DOCK);
+  }
+  if (options_.transparent) {
+    // An RGBA visual lets the page's transparent background show the desktop
+    // (with a compositing manager).
+    if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(window_))) {
+      gtk_widget_set_visual(window_, rgba);
+      gtk_widget_set_app_paintable(window_, TRUE);
+    }
+  }
+
+  view_ = newWebView(shell_, options_.name);
+  GdkRGBA bg{0, 0, 0, 0};
+  if (!options_.transparent && !gdk_rgba_parse(&bg, options_.background.c_str())) bg = GdkRGBA{1, 1, 1, 1};
+  webkit_web_view_set_background_color(view_, &bg);
+  connectBridge(view_, this);
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  gtk_widget_show(GTK_WIDGET(view_));
+
+  g_signal_connect(window_, "delete-event", G_CALLBACK(onDelete), this);
+  g_signal_connect(window_, "focus-out-event", G_CALLBACK(onFocusOut), this);
+  g_signal_connect(window_, "configure-event", G_CALLBACK(onConfigure), this);
+  g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
+                     auto* w = static_cast<LinuxWindow*>(self);
+                     w->closed_ = true;
+                     w->shell_.closeWindow(w);
+                   }),
+                   this);
+
+  // Realised now, so the window has its X id before it is ever shown.
+  gtk_widget_realize(window_);
+  GdkWindow* gdkw = gtk_widget_get_window(window_);
+  if (gdkw && GDK_IS_X11_WINDOW(gdkw)) {
+    xid_ = gdk_x11_window_get_xid(gdkw);
+    if (options_.darkTheme) gdk_x11_window_set_theme_variant(gdkw, const_cast<char*>("dark"));
+  }
+}
+
+LinuxWindow::~LinuxWindow() = default;
+
+void LinuxWindow::loadPage() {
+  if (pageRequested_ || closed_) return;
+  pageRequested_ = true;
+  std::string page = options_.page.empty() ? "/index.html" : options_.page;
+  if (page[0] != '/') page = "/" + page;
+  webkit_web_view_load_uri(view_, (std::string(kPageOrigin) + page).c_str());
+}
+
+void LinuxWindow::runScript(const std::string& script) {
+  if (!pageRequested_ || closed_) return;
+  webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                      nullptr, nullptr, nullptr);
+}
+
+void LinuxWindow::showQuietly() {
+  GtkWindow* gw = GTK_WINDOW(window_);
+  gboolean before = gtk_window_get_focus_on_map(gw);
+  gtk_window_set_focus_on_map(gw, FALSE);
+  gtk_widget_show(window_);
+  gtk_window_set_focus_on_map(gw, before);
+}
+
+void LinuxWindow::show() {
+  shell_.runOnUi([this] {
+    if (closed_) return;
+    if (quietWindow(options_))
+      showQuietly();
+    else
+      gtk_window_present(GTK_WINDOW(window_));
+  });
+}
+
+void LinuxWindow::hide() {
+  shell_.runOnUi([this] {
+    if (!closed_) gtk_widget_hide(window_);
+  });
+}
+
+void LinuxWindow::focus() {
+  shell_.runOnUi([this] {
+    if (closed_) return;
+    gtk_window_present_with_time(GTK_WINDOW(window_), GDK_CURRENT_TIME);
+    gtk_widget_grab_focus(GTK_WIDGET(view_));
+  });
+}
+
+bool LinuxWindow::visible() const {
+  bool v = false;
+  shell_.runOnUi([&] { v = !closed_ && gtk_widget_get_visible(window_); });
+  return v;
+}
+
+Rect LinuxWindow::physicalRect() const {
+  int scale = std::max(1, gtk_widget_get_scale_factor(window_));
+  GdkWindow* gdkw = gtk_widget_get_window(window_);
+  int x = 0, y = 0, w = 0, h = 0;
+  if (gdkw && gtk_widget_get_mapped(window_)) {
+    GdkRectangle frame;
+    gdk_window_get_frame_extents(gdkw, &frame);
+    x = frame.x, y = frame.y, w = frame.width, h = frame.height;
+  } else {
+    gtk_window_get_position(GTK_WINDOW(window_), &x, &y);
+    gtk_window_get_size(GTK_WINDOW(window_), &w, &h);
+  }
+  return Rect{x * scale, y * scale, (x + w) * scale, (y + h) * scale};
+}
+
+double LinuxWindow::dipScale() const {
+  X11Desktop* desktop = shell_.desktop();
+  unsigned dpi = desktop ? desktop->dpiAt(physicalRect()) : 96;
+  return dpi ? dpi / 96.0 : 1.0;
+}
+
+Rect LinuxWindow::bounds() const {
+  Rect out;
+  shell_.runOnUi([&] {
+    Rect p = physicalRect();
+    double s = dipScale();
+    auto dip = [s](int32_t v) { return static_cast<int32_t>(std::lround(v / s)); };
+    out = Rect{dip(p.L), dip(p.T), dip(p.R), dip(p.B)};
+  });
+  return out;
+}
+
+void LinuxWindow::setBounds(const Rect& r) {
+  shell_.runOnUi([this, r] {
+    if (closed_) return;
+    double s = dipScale();
+    int scale = std::max(1, gtk_widget_get_scale_factor(window_));
+    auto px = [s, scale](int32_t v) { return static_cast<int>(std::lround(v * s / scale)); };
+    gtk_window_move(GTK_WINDOW(window_), px(r.L), px(r.T));
+    gtk_window_resize(GTK_WINDOW(window_), std::max(1, px(r.width())), std::max(1, px(r.height())));
+  });
+}
+
+void LinuxWindow::setIgnoreMouse(bool ignore) {
+  shell_.runOnUi([this, ignore] {
+    if (closed_) return;
+    // An empty input shape lets every click fall through to what lies below.
+    if (ignore) {
+      cairo_region_t* none = cairo_region_create();
+      gtk_widget_input_shape_combine_region(window_, none);
+      cairo_region_destroy(none);
+    } else {
+      gtk_widget_input_shape_combine_region(window_, nullptr);
+    }
+  });
+}
+
+void LinuxWindow::close() {
+  shell_.runOnUi([this] {
+    if (!closed_) gtk_widget_destroy(window_);
+  });
+}
+
+void LinuxWindow::onClosing(std::function<bool()> handler) {
+  std::lock_guard lock(m_);
+  onClosing_ = std::move(handler);
+}
+
+void LinuxWindow::onLostFocus(std::function<void()> handler) {
+  std::lock_guard lock(m_);
+  onLostFocus_ = std::move(handler);
+}
+
+gboolean LinuxWindow::onDelete(GtkWidget*, GdkEvent*, gpointer self) {
+  auto* w = static_cast<LinuxWindow*>(self);
+  std::function<bool()> handler;
+  {
+    std::lock_guard lock(w->m_);
+    handler = w->onClosing_;
+  }
+  bool cancel = false;
+  if (handler) w->shell_.guarded([&] { cancel = handler(); });
+  return cancel ? TRUE : FALSE;  // FALSE: GTK destroys the window
+}
+
+gboolean LinuxWindow::onFocusOut(GtkWidget*, GdkEvent*, gpointer self) {
+  auto* w = static_cast<LinuxWindow*>(self);
+  std::function<void()> handler;
+  {
+    std::lock_guard lock(w->m_);
+    handler = w->onLostFocus_;
+  }
+  if (handler) w->shell_.guarded(handler);
+  return FALSE;
+}
+
+gboolean LinuxWindow::onConfigure(GtkWidget*, GdkEvent*, gpointer self) {
+  static_cast<LinuxWindow*>(self)->updateZoom();
+  return FALSE;
+}
+
+void LinuxWindow::updateZoom() {
+  // Page pixels are device-independent pixels: on a denser monitor the page
+  // is zoomed by the monitor's scale (beyond what GDK_SCALE already does).
+  double zoom = dipScale() / std::max(1, gtk_widget_get_scale_factor(window_));
+  if (std::fabs(zoom - zoom_) < 0.01) return;
+  zoom_ = zoom;
+  webkit_web_view_set_zoom_level(view_, zoom);
+}
+
+}  // namespace tw::linux_shell

@@ -1,0 +1,108 @@
+// The shell's small services: notifications, file dialogs, the clipboard,
+// the browser and start at sign-in.
+#include <libnotify/notify.h>
+
+#include <map>
+
+#include "platform/linux/autostart.h"
+#include "platform/linux/linux_shell.h"
+#include "platform/linux/spawn.h"
+
+namespace tw::linux_shell {
+
+Result<void> LinuxShell::setAutostart(bool on) {
+  return on ? enableAutostart(autostartName_, options_.description.empty() ? autostartName_ : options_.description)
+            : disableAutostart(autostartName_);
+}
+
+bool LinuxShell::autostartEnabled() { return autostartOn(autostartName_); }
+
+Result<void> LinuxShell::notify(const std::string& id, const std::string& title, const std::string& body) {
+  std::lock_guard lock(notifyM_);
+  if (!notify_is_initted() && !notify_init(options_.name.empty() ? "Tickwell" : options_.name.c_str()))
+    return fail("notifications are not available");
+  // A notification with the same id replaces the one shown before.
+  static std::map<std::string, NotifyNotification*> shown;
+  NotifyNotification*& n = shown[id];
+  if (n)
+    notify_notification_update(n, title.c_str(), body.c_str(), nullptr);
+  else
+    n = notify_notification_new(title.c_str(), body.c_str(), nullptr);
+  GError* error = nullptr;
+  if (!notify_notification_show(n, &error)) {
+    std::string text = "cannot show the notification";
+    if (error) {
+      text += std::string(": ") + error->message;
+      g_error_free(error);
+    }
+    return fail(text);
+  }
+  return {};
+}
+
+namespace {
+
+GtkFileFilter* makeFilter(const FileFilter& f) {
+  GtkFileFilter* filter = gtk_file_filter_new();
+  gtk_file_filter_set_name(filter, f.name.c_str());
+  for (auto& p : f.patterns) gtk_file_filter_add_pattern(filter, p.c_str());
+  return filter;
+}
+
+std::optional<std::string> runChooser(GtkWidget* dialog) {
+  std::optional<std::string> out;
+  if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+    if (gchar* path = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {
+      out = path;
+      g_free(path);
+    }
+  }
+  gtk_widget_destroy(dialog);
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::string> LinuxShell::openFileDialog(const std::string& title, const std::vector<FileFilter>& filters) {
+  std::optional<std::string> out;
+  runOnUi([&] {
+    GtkWidget* dialog = gtk_file_chooser_dialog_new(title.c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
+                                                    GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+    for (auto& f : filters) gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dialog), makeFilter(f));
+    out = runChooser(dialog);
+  });
+  return out;
+}
+
+std::optional<std::string> LinuxShell::saveFileDialog(const std::string& proposedName, const FileFilter& filter) {
+  std::optional<std::string> out;
+  runOnUi([&] {
+    GtkWidget* dialog = gtk_file_chooser_dialog_new("Save", nullptr, GTK_FILE_CHOOSER_ACTION_SAVE, "_Cancel",
+                                                    GTK_RESPONSE_CANCEL, "_Save", GTK_RESPONSE_ACCEPT, nullptr);
+    auto* chooser = GTK_FILE_CHOOSER(dialog);
+    gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+    gtk_file_chooser_set_create_folders(chooser, TRUE);
+    gtk_file_chooser_set_current_name(chooser, proposedName.c_str());
+    if (!filter.patterns.empty()) gtk_file_chooser_add_filter(chooser, makeFilter(filter));
+    out = runChooser(dialog);
+  });
+  return out;
+}
+
+void LinuxShell::setClipboard(const std::string& text) {
+  runOnUi([&] {
+    GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+    gtk_clipboard_set_text(clipboard, text.c_str(), static_cast<gint>(text.size()));
+    gtk_clipboard_store(clipboard);  // a clipboard manager keeps it after we end
+  });
+}
+
+Result<void> LinuxShell::openURL(const std::string& url) {
+  if (!isWebAddress(url)) return fail("only web addresses (http, https) can be opened");
+  // Started directly with the address as one argument: no shell reads it.
+  auto r = spawnDetached("xdg-open", {url});
+  if (!r) r = spawnDetached("gio", {"open", url});
+  return r;
+}
+
+}  // namespace tw::linux_shell

@@ -1,0 +1,158 @@
+#include "platform/linux/web_context.h"
+
+#include <jsc/jsc.h>
+#include <webkit2/webkit2.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/linux/linux_shell.h"
+
+namespace tw::linux_shell {
+namespace {
+
+std::string lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+  return s;
+}
+
+void servePage(WebKitURISchemeRequest* request, gpointer data) {
+  auto* shell = static_cast<LinuxShell*>(data);
+  std::string path = webkit_uri_scheme_request_get_path(request);
+  if (path.empty() || path == "/") path = "/index.html";
+  std::optional<std::string> body = shell->asset(path);
+  if (!body) {
+    GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "%s not found", path.c_str());
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
+  auto* text = new std::string(std::move(*body));
+  GBytes* bytes = g_bytes_new_with_free_func(text->data(), text->size(),
+                                             [](gpointer p) { delete static_cast<std::string*>(p); }, text);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+  webkit_uri_scheme_response_set_content_type(response, mimeTypeOf(path).c_str());
+  webkit_uri_scheme_response_set_status(response, 200, "OK");
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+WebKitWebContext* sharedContext(LinuxShell& shell) {
+  static WebKitWebContext* context = nullptr;
+  if (context) return context;
+  std::string data = std::string(g_get_user_data_dir()) + "/tickwell/web";
+  std::string cache = std::string(g_get_user_cache_dir()) + "/tickwell/web";
+  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+  context = webkit_web_context_new_with_website_data_manager(manager);
+  g_object_unref(manager);
+  // Our pages are small and local: the leanest cache keeps memory down.
+  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  webkit_web_context_register_uri_scheme(context, kPageScheme, servePage, &shell, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  // Secure and CORS-enabled, so module scripts and fetches work as over https.
+  webkit_security_manager_register_uri_scheme_as_secure(security, kPageScheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kPageScheme);
+  return context;
+}
+
+WebKitSettings* sharedSettings() {
+  static WebKitSettings* settings = nullptr;
+  if (settings) return settings;
+  settings = webkit_settings_new();
+  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  webkit_settings_set_enable_developer_extras(settings, g_getenv("TICKWELL_DEVTOOLS") != nullptr);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+  return settings;
+}
+
+bool ourPage(const char* uri) {
+  return uri && g_str_has_prefix(uri, (std::string(kPageOrigin) + "/").c_str());
+}
+
+void onScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+  auto* window = static_cast<LinuxWindow*>(data);
+  // Only our own pages may call the back end.
+  if (!ourPage(webkit_web_view_get_uri(window->view()))) return;
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  if (!jsc_value_is_string(value)) return;
+  gchar* text = jsc_value_to_string(value);
+  std::string message = text ? text : "";
+  g_free(text);
+  window->shellOf().pageMessage(*window, message);
+}
+
+gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+    return FALSE;
+  auto* window = static_cast<LinuxWindow*>(data);
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && ourPage(uri)) return FALSE;  // WebKit goes on
+  // Anything else leaves our pages: a web address the user clicked opens in
+  // the browser; the view itself stays where it is.
+  if (uri && isWebAddress(uri) && webkit_navigation_action_is_user_gesture(action))
+    (void)window->shellOf().openURL(uri);
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+}  // namespace
+
+WebKitWebView* newWebView(LinuxShell& shell, const std::string& windowName) {
+  WebKitWebContext* context = sharedContext(shell);
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  Json name = windowName;
+  std::string script = "window.__tickwellWindow = " + name.dump(-1, ' ', false, Json::error_handler_t::replace) + ";";
+  WebKitUserScript* user = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                  WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, user);
+  webkit_user_script_unref(user);
+
+  // Views related to the first one share its web process.
+  WebKitWebView* first = shell.firstView();
+  GObject* view = first ? G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", first, "settings",
+                                                sharedSettings(), "user-content-manager", content, nullptr))
+                        : G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings",
+                                                sharedSettings(), "user-content-manager", content, nullptr));
+  g_object_unref(content);
+  auto* webView = WEBKIT_WEB_VIEW(view);
+  if (!first) {
+    shell.setFirstView(webView);
+    g_object_ref(webView);  // kept as the relative of later views even if its window closes
+  }
+  return webView;
+}
+
+void connectBridge(WebKitWebView* view, LinuxWindow* window) {
+  WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
+  g_signal_connect(content, "script-message-received::tickwell", G_CALLBACK(onScriptMessage), window);
+  webkit_user_content_manager_register_script_message_handler(content, "tickwell");
+  g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), window);
+}
+
+std::string mimeTypeOf(const std::string& path) {
+  static const std::pair<const char*, const char*> types[] = {
+      {".html", "text/html"},        {".htm", "text/html"},          {".js", "text/javascript"},
+      {".mjs", "text/javascript"},   {".css", "text/css"},           {".json", "application/json"},
+      {".map", "application/json"},  {".svg", "image/svg+xml"},      {".png", "image/png"},
+      {".jpg", "image/jpeg"},        {".jpeg", "image/jpeg"},        {".gif", "image/gif"},
+      {".webp", "image/webp"},       {".ico", "image/x-icon"},       {".woff2", "font/woff2"},
+      {".woff", "font/woff"},        {".ttf", "font/ttf"},           {".otf", "font/otf"},
+      {".mp3", "audio/mpeg"},        {".wav", "audio/wav"},          {".ogg", "audio/ogg"},
+      {".txt", "text/plain"},        {".wasm", "application/wasm"},
+  };
+  std::string p = lower(path);
+  for (auto& [ext, type] : types) {
+    std::string e = ext;
+    if (p.size() >= e.size() && p.compare(p.size() - e.size(), e.size(), e) == 0) return type;
+  }
+  return "application/octet-stream";
+}
+
+}  // namespace tw::linux_shell

@@ -1,0 +1,30 @@
+#pragma once
+// The web side of the shell: one web context for every window (one network
+// process, and one web process where WebKit allows), the page scheme that
+// serves the embedded pages, and the page bridge.
+#include <string>
+
+typedef struct _WebKitWebView WebKitWebView;
+
+namespace tw::linux_shell {
+
+class LinuxShell;
+class LinuxWindow;
+
+// Pages live at the root of this origin: "/index.html" is
+// "tickwell://app/index.html".
+inline constexpr const char* kPageScheme = "tickwell";
+inline constexpr const char* kPageOrigin = "tickwell://app";
+
+// A web view in the shared context, whose pages see window.__tickwellWindow
+// set to windowName from the start.
+WebKitWebView* newWebView(LinuxShell& shell, const std::string& windowName);
+
+// Routes the view's bridge messages to the shell, keeps its navigation on our
+// pages (web addresses open in the browser instead).
+void connectBridge(WebKitWebView* view, LinuxWindow* window);
+
+// The MIME type for a page file, by its extension.
+std::string mimeTypeOf(const std::string& path);
+
+}  // namespace tw::linux_shell

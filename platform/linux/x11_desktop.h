@@ -1,0 +1,73 @@
+#pragma once
+// The DesktopOS on X11: XRandR monitors (logical ones included), work areas
+// from the struts of dock windows, the screen-edge reservation as a dock
+// window with _NET_WM_STRUT_PARTIAL, the pointer, the active window, and
+// processes. Queries use a connection of their own, so watcher threads can
+// ask without touching the UI thread; changes to our own windows go through
+// GTK on the UI thread.
+#include <X11/Xlib.h>
+
+#include <mutex>
+#include <set>
+
+#include "platform/desktop_os.h"
+
+namespace tw::linux_shell {
+
+class LinuxShell;
+
+class X11Desktop final : public DesktopOS {
+ public:
+  explicit X11Desktop(LinuxShell& shell);
+  ~X11Desktop() override;
+  bool connected() const { return dpy_ != nullptr; }
+
+  std::vector<MonitorInfo> monitors() override;
+  unsigned windowDpi(NativeHandle w) override;
+  void reserveNew(NativeHandle w) override;
+  void reserveRemove(NativeHandle w) override;
+  Rect reserveQuery(NativeHandle w, ScreenEdge edge, Rect proposed) override;
+  Rect reserveSet(NativeHandle w, ScreenEdge edge, Rect strip) override;
+  void makePlainPopup(NativeHandle w) override;
+  void placeTopmost(NativeHandle w, Rect r, bool keepSize) override;
+  Point cursor() override;
+  bool leftButtonDown() override;
+  std::optional<ForegroundWindow> foreground() override;
+  std::vector<TopWindow> topWindows() override;
+  std::string processImagePath(int64_t pid) override;
+  int64_t ownPid() override;
+  Result<void> startProgram(const std::string& path, const std::vector<std::string>& args) override;
+  Result<void> credWrite(const std::string& target, const std::string& secret) override;
+  std::optional<std::string> credRead(const std::string& target) override;
+  Result<void> credDelete(const std::string& target) override;
+
+  // The DPI of the monitor that holds most of r (physical pixels); 96 when unknown.
+  unsigned dpiAt(const Rect& r);
+
+ private:
+  // One strip reserved by a window: which edge of the screen, how deep from
+  // it, and the span along it (inclusive, as the property gives it).
+  struct Strut {
+    ::Window window = 0;
+    long left = 0, right = 0, top = 0, bottom = 0;
+    long leftStart = 0, leftEnd = 0, rightStart = 0, rightEnd = 0;
+    long topStart = 0, topEnd = 0, bottomStart = 0, bottomEnd = 0;
+  };
+  // Caller holds m_.
+  std::vector<MonitorInfo> monitorsLocked();
+  std::vector<Strut> strutsLocked(::Window except);
+  Rect workAreaLocked(const Rect& monitor, const std::vector<Strut>& struts);
+  unsigned xftDpiLocked();
+  ::Window activeWindowLocked();
+  std::vector<::Window> clientListLocked(const char* property);
+
+  LinuxShell& shell_;
+  std::mutex m_;
+  Display* dpy_ = nullptr;
+  ::Window root_ = 0;
+  bool xrandr_ = false;
+  std::mutex docksM_;
+  std::set<NativeHandle> docks_;  // our windows made docks
+};
+
+}  // namespace tw::linux_shell
