@@ -176,17 +176,30 @@ describe("the bar page", () => {
 
   it("opens the card on a click, pausing every line until the card closes", async () => {
     const card = await openAs(browser, harness, "/card.html?window=card", { width: 300, height: 304 });
-    const target = item(bar, 3, "ADA");
-    await target.click();
-    await expect.poll(() => card.textContent(".head .sym")).toBe("ADA");
+    // Resting on the line stops it; then click the item under the pointer.
+    const strip = bar.locator('.line[data-line="3"] .strip');
+    const box = (await strip.boundingBox())!;
+    const at = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+    await bar.mouse.move(at.x, at.y);
+    await expect.poll(async () => (await scrollState(bar, 2))!.running).toBe(false);
+    const sym = await bar.evaluate(({ x, y }) => (document.elementFromPoint(x, y)?.closest(".item") as HTMLElement).dataset.sym!, at);
+    await bar.mouse.click(at.x, at.y);
+    await expect.poll(() => card.textContent(".head .sym")).toBe(sym);
+    const target = bar.locator(".item.open");
+    expect(await target.count()).toBe(1);
+    expect(await target.getAttribute("data-sym")).toBe(sym);
     expect(await target.getAttribute("class")).toContain("open");
     for (const i of [0, 1, 2]) expect((await scrollState(bar, i))!.running).toBe(false);
     const recorded = await call<{ windows: { name: string; visible: boolean }[] }>(bar, "harness.recorded");
     expect(recorded.windows.find((w) => w.name === "card")?.visible).toBe(true);
 
+    // The line under the pointer stays paused; the others run again.
     await card.keyboard.press("Escape");
     await expect.poll(async () => (await scrollState(bar, 0))!.running).toBe(true);
-    expect(await target.getAttribute("class")).not.toContain("open");
+    expect((await scrollState(bar, 2))!.running).toBe(false);
+    expect(await bar.locator(".item.open").count()).toBe(0);
+    await bar.mouse.move(5, 85);
+    await expect.poll(async () => (await scrollState(bar, 2))!.running).toBe(true);
     await card.close();
   });
 
