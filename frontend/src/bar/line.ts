@@ -241,7 +241,9 @@ export class Line {
   // Measures the strip and the group and starts the line's motion afresh.
   layoutMotion(): void {
     const kept = this.stopMotion();
-    const groupW = this.groups[0]?.el.getBoundingClientRect().width ?? 0;
+    // Whole pixels: every window of a joined bar must take the clock modulo
+    // the same width, and sub-pixel layout differs between windows.
+    const groupW = Math.round(this.groups[0]?.el.getBoundingClientRect().width ?? 0);
     const stripW = this.strip.clientWidth;
     this.measured = { group: groupW, strip: stripW };
     // Back to one group; scroll adds the copies it needs.

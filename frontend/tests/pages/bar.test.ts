@@ -117,13 +117,15 @@ describe("the bar page", () => {
   it("scrolls each line one group per cycle at its speed", async () => {
     const s = (await scrollState(bar, 0))!;
     expect(s.running).toBe(true);
-    expect(s.cycle).toBeCloseTo((s.groupW / 70) * 1000, 0);
+    expect(s.cycle).toBeCloseTo((Math.round(s.groupW) / 70) * 1000, 3);
     // Enough copies to cover the strip while one group moves out.
     const copies = await bar.locator('.line[data-line="1"] .group').count();
     expect(copies).toBe(Math.ceil(s.stripW / s.groupW) + 1);
   });
 
   it("turns pages in page motion and holds them in still motion", async () => {
+    // A narrower window, so that the line's items take several pages.
+    await bar.setViewportSize({ width: 600, height: 90 });
     await call(bar, "Set", 1, "motion", "page");
     await call(bar, "Set", 1, "speed", "4x");
     const strip = bar.locator('.line[data-line="1"] .strip');
@@ -158,9 +160,12 @@ describe("the bar page", () => {
     await call(bar, "Set", 1, "motion", "scroll");
     await call(bar, "Set", 1, "speed", "1x");
     await expect.poll(() => strip.getAttribute("data-motion")).toBe("scroll");
+    await bar.setViewportSize(BAR_SIZE);
   });
 
   it("pauses a line under the pointer and moves it with the wheel", async () => {
+    await call(bar, "Set", 0, "mouse", "take");
+    await bar.waitForFunction(() => document.body.classList.contains("take"));
     const strip = bar.locator('.line[data-line="2"] .strip');
     await strip.hover();
     await expect.poll(async () => (await scrollState(bar, 1))!.running).toBe(false);
@@ -207,7 +212,7 @@ describe("the bar page", () => {
     await call(bar, "Set", 0, "flash", "1");
     await call(bar, "Set", 0, "mark", "1");
     await call(bar, "Set", 0, "blink", "200");
-    await bar.waitForTimeout(200);
+    await bar.waitForFunction(() => (window as unknown as { tickwellBar: { settings: { blink?: number } } }).tickwellBar.settings.blink === 200);
     await emit(bar, "alert", { line: 2, sym: "LINK", act: "blink,bar" });
     const link2 = bar.locator('.line[data-line="2"] .item[data-sym="LINK"]');
     await expect.poll(() => link2.first().getAttribute("class")).toContain("blink");

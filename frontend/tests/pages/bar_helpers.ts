@@ -72,7 +72,8 @@ export function scrollState(page: Page, index: number): Promise<ScrollState | nu
       running: anim.playState === "running",
       groupW: track.querySelector<HTMLElement>(".group")!.getBoundingClientRect().width,
       stripW: line.querySelector<HTMLElement>(".strip")!.getBoundingClientRect().width,
-      now: performance.timeOrigin + performance.now(),
+      // The time the animation's current time belongs to.
+      now: performance.timeOrigin + Number(document.timeline.currentTime),
     };
   }, index);
 }

@@ -21,12 +21,14 @@ afterAll(async () => {
 const flowsIn = (page: Page) =>
   page.evaluate(() => (window as unknown as { tickwellBar: { flows: number[][] } }).tickwellBar.flows);
 
-// Where the line's content stands at a window edge, as a position on the
-// line at epoch time zero: equal on both sides of a seam when the line runs on.
-function contentAtEpoch(s: { time: number; now: number; groupW: number }, edgeX: number, speed: number): number {
-  const atEdge = (s.time / 1000) * speed + edgeX;
-  const g = s.groupW;
-  return ((((atEdge - (s.now / 1000) * speed) % g) + g) % g);
+// The position on the line's content (modulo one group) that stands at a
+// window edge, moved on to a common moment `at` at the line's speed: equal
+// on both sides of a seam when the line runs on from one window to the next.
+function contentAt(s: { time: number; cycle: number; now: number }, edgeX: number, speed: number, at: number): number {
+  const g = (s.cycle / 1000) * speed;
+  const offset = ((s.time % s.cycle) / 1000) * speed;
+  const moved = ((at - s.now) / 1000) * speed;
+  return (((offset + edgeX + moved) % g) + g) % g;
 }
 
 describe("a joined bar", () => {
@@ -60,11 +62,11 @@ describe("a joined bar", () => {
       const [l, r] = await Promise.all([scrollState(left, i), scrollState(right, i)]);
       expect(l && r).toBeTruthy();
       const speed = 70;
-      const a = contentAtEpoch(l!, l!.stripW, speed);
-      const b = contentAtEpoch(r!, 0, speed);
-      const g = l!.groupW;
+      const a = contentAt(l!, l!.stripW, speed, l!.now);
+      const b = contentAt(r!, 0, speed, l!.now);
+      const g = (l!.cycle / 1000) * speed;
       const gap = Math.min(Math.abs(a - b), g - Math.abs(a - b));
-      expect(gap).toBeLessThan(3);
+      expect(gap, JSON.stringify({ line: i, l, r, flows: await flowsIn(right), a, b })).toBeLessThan(3);
     }
     await left.close();
     await right.close();

@@ -63,8 +63,9 @@ describe("the card page", () => {
   });
 
   it("labels an index quote's rows and its source as an index", async () => {
+    // The index table names the index before its first price.
     await emit(card, "card", "SPX", "card");
-    await expect.poll(() => card.textContent(".head .sym")).toBe("SPX");
+    await expect.poll(() => card.textContent(".head .sym")).toBe("S&P 500");
     await emit(card, "quotes", [
       {
         line: 1, kind: "index", sym: "SPX", disp: "S&P 500", tag: "US", name: "S&P 500 Index", price: 5123.456,
@@ -100,9 +101,9 @@ describe("the card page", () => {
     const bar = await openAs(browser, harness, "/?window=bar", { width: 900, height: 40 });
     await call(bar, "Set", 0, "mouse", "take");
     await bar.evaluate(() => {
-      const w = window as unknown as { closed: number; tickwellBridge: { on(e: string, fn: () => void): void } };
-      w.closed = 0;
-      w.tickwellBridge.on("cardclosed", () => w.closed++);
+      const w = window as unknown as { cardClosed: number; tickwellBridge: { on(e: string, fn: () => void): void } };
+      w.cardClosed = 0;
+      w.tickwellBridge.on("cardclosed", () => w.cardClosed++);
     });
     await call(bar, "OpenCard", "bar", "BTC", 300);
     await expect.poll(() => card.textContent(".head .sym")).toBe("BTC");
@@ -113,7 +114,7 @@ describe("the card page", () => {
     expect(await visible()).toBe(true);
     await card.keyboard.press("Escape");
     await expect.poll(visible).toBe(false);
-    await expect.poll(() => bar.evaluate(() => (window as unknown as { closed: number }).closed)).toBe(1);
+    await expect.poll(() => bar.evaluate(() => (window as unknown as { cardClosed: number }).cardClosed)).toBe(1);
     await bar.close();
   });
 
