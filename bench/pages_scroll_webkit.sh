@@ -4,7 +4,7 @@
 # three lines scroll, under WebKitGTK on a throw-away X display; also leaves
 # a screenshot of the bar.
 #
-# Usage: bench/pages_scroll_webkit.sh [SECONDS] [SCREENSHOT.png]
+# Usage: [MOTION=still] bench/pages_scroll_webkit.sh [SECONDS] [SCREENSHOT.png]
 # Runs itself under scripts/headless.sh; needs build/tickwell.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -25,6 +25,12 @@ cat >"$home/.config/Tickwell/lines.json" <<'JSON'
  {"line":2,"name":"Second","mk":"CR","syms":["ETH","AVAX","DOT","LINK","SOL","XRP"],"parts":[],"names":{},"alerts":[],"both":false},
  {"line":3,"name":"Third","mk":"CR","syms":["DOGE","ADA","SOL","BTC","BNB"],"parts":[],"names":{},"alerts":[],"both":false}]
 JSON
+
+# MOTION=still gives the baseline: the same program and lines, standing still.
+if [ -n "${MOTION:-}" ]; then
+  printf '{"lines":[{"motion":"%s"},{"motion":"%s"},{"motion":"%s"}]}\n' "$MOTION" "$MOTION" "$MOTION" \
+    >"$home/.config/Tickwell/settings.json"
+fi
 
 HOME=$home XDG_CONFIG_HOME=$home/.config NO_AT_BRIDGE=1 "$program" >"$home/out.log" 2>&1 &
 pid=$!
@@ -59,9 +65,9 @@ read -r t1 n < <(tree_ticks "$pid")
 end=$(date +%s.%N)
 import -window root "$shot" 2>/dev/null
 hz=$(getconf CLK_TCK)
-awk -v a="$t0" -v b="$t1" -v s="$start" -v e="$end" -v hz="$hz" -v n="$n" -v shot="$shot" 'BEGIN {
+awk -v a="$t0" -v b="$t1" -v s="$start" -v e="$end" -v hz="$hz" -v n="$n" -v shot="$shot" -v motion="${MOTION:-scroll}" 'BEGIN {
   w = e - s
-  printf "{\n  \"browser\": \"WebKitGTK under Xvfb (the program)\",\n  \"seconds\": %.1f,\n  \"processes\": %d,\n  \"cpuPercentOfOneCore\": %.2f,\n  \"screenshot\": \"%s\"\n}\n", w, n, (b - a) / hz / w * 100, shot
+  printf "{\n  \"browser\": \"WebKitGTK under Xvfb (the program)\",\n  \"motion\": \"%s\",\n  \"seconds\": %.1f,\n  \"processes\": %d,\n  \"cpuPercentOfOneCore\": %.2f,\n  \"screenshot\": \"%s\"\n}\n", motion, w, n, (b - a) / hz / w * 100, shot
 }'
 kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
