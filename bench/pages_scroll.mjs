@@ -127,7 +127,13 @@ try {
   const page = await context.newPage();
   await page.goto(`${harness.url}/?window=bar`);
   await page.waitForFunction(() => document.body.dataset.state === "ready");
-  const call = (name, ...a) => page.evaluate(([n, x]) => window.tickwellBridge.call(n, ...x), [name, a]);
+  // A second page drives the back end, so that the bar page's counters hold
+  // only the bar's own work.
+  const driver = await context.newPage();
+  await driver.goto(`${harness.url}/settings.html?window=settings`);
+  await driver.waitForFunction(() => document.body.dataset.state === "ready");
+  const call = (name, ...a) => driver.evaluate(([n, x]) => window.tickwellBridge.call(n, ...x), [name, a]);
+  await page.bringToFront();
   await call("StudioPublish", DECKS);
   for (const line of [1, 2, 3]) await call("Set", line, "motion", motion);
   await page.waitForFunction(() => document.querySelectorAll(".line").length === 3);
