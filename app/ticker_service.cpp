@@ -2,10 +2,12 @@
 
 #include "app/log.h"
 #include "app/startup.h"
-#include "market/exchange_ops.h"
 #include "decks/bind.h"
+#include "decks/line_info.h"
 #include "desktop/placement.h"
+#include "market/exchange_ops.h"
 #include "market/feed.h"
+#include "market/quote.h"
 
 namespace tw {
 
@@ -102,6 +104,13 @@ void TickerService::bind(Registry& r) {
   r.bindFn("OpenStartupSettings", []() {});
   bindDecks(*this, r);
   bindDesktop(*this, r);
+  // Placement reads the layout's bars and styles; the card reads quoteOf.
+  barLines = [this] {
+    std::vector<BarLine> out;
+    for (const LineInfo& l : Layout()) out.push_back(BarLine{l.Bar, l.Sty});
+    return out;
+  };
+  cardQuote = [this](const std::string& sym) { return Json(quoteOf(sym)); };
 }
 
 }  // namespace tw

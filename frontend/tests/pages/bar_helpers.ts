@@ -1,0 +1,79 @@
+// Shared steps of the bar and card page tests: opening a page as a given
+// window, calling through its bridge, and publishing decks.
+import type { Page } from "playwright-core";
+import type { Browser, Harness } from "./harness";
+
+export async function openAs(
+  browser: Browser,
+  harness: Harness,
+  path: string,
+  size: { width: number; height: number },
+): Promise<Page> {
+  const page = await browser.context.newPage();
+  await page.setViewportSize(size);
+  await page.goto(harness.url + path);
+  await page.waitForFunction(() => document.body.dataset.state === "ready");
+  return page;
+}
+
+// Calls a bound operation through the page's own bridge; throws its error.
+export function call<T = unknown>(page: Page, name: string, ...args: unknown[]): Promise<T> {
+  return page.evaluate(
+    ([n, a]) => {
+      const b = (window as unknown as { tickwellBridge: { call(n: string, ...a: unknown[]): Promise<unknown> } })
+        .tickwellBridge;
+      return b.call(n as string, ...(a as unknown[]));
+    },
+    [name, args] as const,
+  ) as Promise<T>;
+}
+
+export function emit(page: Page, event: string, data: unknown, window?: string): Promise<unknown> {
+  return window === undefined ? call(page, "harness.emit", event, data) : call(page, "harness.emit", event, data, window);
+}
+
+// A crypto deck on a slot, with hand-picked coins.
+export function cryptoDeck(slot: number, name: string, syms: string[]) {
+  return { line: slot, name, mk: "CR", syms, parts: [], names: {}, alerts: [], both: false };
+}
+
+export const MAJORS = ["BTC", "ETH", "SOL", "XRP", "BNB", "DOGE", "ADA", "LINK"];
+export const THREE_DECKS = [
+  cryptoDeck(1, "Majors", MAJORS),
+  cryptoDeck(2, "Second", ["ETH", "AVAX", "DOT", "LINK"]),
+  cryptoDeck(3, "Third", ["DOGE", "ADA", "SOL"]),
+];
+
+// The names on the label boxes of a page's lines, in order.
+export function lineNames(page: Page): Promise<string[]> {
+  return page.$$eval(".line .label .name", (els) => els.map((e) => e.textContent ?? ""));
+}
+
+export interface ScrollState {
+  time: number;
+  cycle: number;
+  running: boolean;
+  groupW: number;
+  stripW: number;
+  now: number;
+}
+
+// The scroll animation of the page's line at a 0-based position.
+export function scrollState(page: Page, index: number): Promise<ScrollState | null> {
+  return page.evaluate((i) => {
+    const line = document.querySelectorAll<HTMLElement>(".line")[i];
+    const track = line?.querySelector<HTMLElement>(".track");
+    const anim = track?.getAnimations()[0];
+    if (!line || !track || !anim) return null;
+    const timing = anim.effect!.getComputedTiming();
+    return {
+      time: Number(anim.currentTime),
+      cycle: Number(timing.duration),
+      running: anim.playState === "running",
+      groupW: track.querySelector<HTMLElement>(".group")!.getBoundingClientRect().width,
+      stripW: line.querySelector<HTMLElement>(".strip")!.getBoundingClientRect().width,
+      // The time the animation's current time belongs to.
+      now: performance.timeOrigin + Number(document.timeline.currentTime),
+    };
+  }, index);
+}
