@@ -31,6 +31,7 @@ Result<Platform> makeDesktopPlatform() {
   p.shell = shell;
   p.os = desktop;
   p.net.http = curlHttpClient();
+  p.net.newWebSocket = lwsWebSocket;
   p.clock = realClock();
   p.endpoints = endpointsFromEnvironment();
   p.configDir = userConfigDir();
