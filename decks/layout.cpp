@@ -1,6 +1,8 @@
 #include "decks/layout.h"
 
 #include <algorithm>
+#include <map>
+#include <utility>
 #include <unordered_set>
 
 #include "app/globals.h"
@@ -84,7 +86,30 @@ std::string cryptoKey(const std::string& base, std::string_view rest) {
   return "c:" + base;
 }
 
-void addCryptoLine(const StudioLine& line, const std::vector<MarketRow>& rows, std::vector<LineInfo>& out) {
+// The rows of one market (exchange and quote currency), in their order. A
+// rule only ever ranks the rows of its own market, so each deck's rules are
+// handed those alone: the full list (thousands of rows) is scanned once per
+// market instead of once per rule.
+class RowsByMarket {
+ public:
+  explicit RowsByMarket(const std::vector<MarketRow>& rows) : rows_(rows) {}
+  bool empty() const { return rows_.empty(); }
+  const std::vector<MarketRow>& of(const std::string& ex, const std::string& set) {
+    auto key = std::make_pair(ex, set);
+    auto it = markets_.find(key);
+    if (it != markets_.end()) return it->second;
+    std::vector<MarketRow>& subset = markets_[key];
+    for (const auto& r : rows_)
+      if (r.Ex == ex && r.Set == set) subset.push_back(r);
+    return subset;
+  }
+
+ private:
+  const std::vector<MarketRow>& rows_;
+  std::map<std::pair<std::string, std::string>, std::vector<MarketRow>> markets_;
+};
+
+void addCryptoLine(const StudioLine& line, RowsByMarket& rows, std::vector<LineInfo>& out) {
   // a. The deck's own list, or, once market rows exist, the list rebuilt
   //    from its components with every rule ranked against the rows.
   std::vector<std::string> entries;
@@ -92,7 +117,7 @@ void addCryptoLine(const StudioLine& line, const std::vector<MarketRow>& rows, s
     for (const auto& part : line.Parts) {
       if (part.Rule) {
         const Rule& r = *part.Rule;
-        for (const auto& sym : pick(rows, r.By, r.N, r.Conds, r.Skip, r.Cat, r.Stable, r.Set, r.Ex))
+        for (const auto& sym : pick(rows.of(r.Ex, r.Set), r.By, r.N, r.Conds, r.Skip, r.Cat, r.Stable, r.Set, r.Ex))
           entries.push_back(sym + "@" + r.Ex + "/" + r.Set);
       } else {
         entries.insert(entries.end(), part.Syms.begin(), part.Syms.end());
@@ -137,6 +162,7 @@ std::vector<LineInfo> makeLayout(std::vector<StudioLine>& lines, const std::vect
                    [](const StudioLine& a, const StudioLine& b) { return a.Line < b.Line; });
 
   std::vector<LineInfo> entries;
+  RowsByMarket byMarket(rows);
   for (const auto& line : lines) {
     if (line.Mk.size() != 2) continue;
     if (line.Mk == "NW")
@@ -144,7 +170,7 @@ std::vector<LineInfo> makeLayout(std::vector<StudioLine>& lines, const std::vect
     else if (line.Mk == "EQ") {
       if (stocksAllowed) addStockLine(line, entries);
     } else if (line.Mk == "CR")
-      addCryptoLine(line, rows, entries);
+      addCryptoLine(line, byMarket, entries);
   }
 
   if (entries.empty()) {
