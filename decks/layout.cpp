@@ -1,6 +1,8 @@
 #include "decks/layout.h"
 
 #include <algorithm>
+#include <map>
+#include <utility>
 #include <unordered_set>
 
 #include "app/globals.h"
@@ -72,11 +74,25 @@ void addStockLine(const StudioLine& line, std::vector<LineInfo>& out) {
   if (!e.Keys.empty()) out.push_back(std::move(e));
 }
 
+// Exchange ids by the text an entry names its exchange with. A layout names
+// a handful of exchanges hundreds of times; each is looked up once.
+class ExchangeIds {
+ public:
+  const std::string& of(std::string_view nameOrId) {
+    auto it = ids_.find(nameOrId);
+    if (it == ids_.end()) it = ids_.emplace(std::string(nameOrId), exchangeID(nameOrId)).first;
+    return it->second;
+  }
+
+ private:
+  std::map<std::string, std::string, std::less<>> ids_;
+};
+
 // The quote key of one crypto entry's base and its "exchange/quote" rest.
-std::string cryptoKey(const std::string& base, std::string_view rest) {
+std::string cryptoKey(const std::string& base, std::string_view rest, ExchangeIds& ids) {
   Cut ex = cut(rest, '/');
   if (ex.found) {
-    std::string id = exchangeID(ex.before);
+    const std::string& id = ids.of(ex.before);
     // Coinbase in US dollars is what the streams deliver as c: quotes.
     if (!id.empty() && !(id == "coinbase" && ex.after == "USD"))
       return "x:" + id + "/" + upper(ex.after) + ":" + base;
@@ -84,7 +100,32 @@ std::string cryptoKey(const std::string& base, std::string_view rest) {
   return "c:" + base;
 }
 
-void addCryptoLine(const StudioLine& line, const std::vector<MarketRow>& rows, std::vector<LineInfo>& out) {
+// What one makeLayout looks up again and again. The rows of one market
+// (exchange and quote currency), in their order: a rule only ever ranks the
+// rows of its own market, so each rule is handed those alone and the full
+// list (thousands of rows) is scanned once per market instead of once per
+// rule. And the exchange ids of the entries' exchange names.
+class LayoutLookups {
+ public:
+  explicit LayoutLookups(const std::vector<MarketRow>& rows) : rows_(rows) {}
+  ExchangeIds exchangeIds;
+  bool empty() const { return rows_.empty(); }
+  const std::vector<MarketRow>& of(const std::string& ex, const std::string& set) {
+    auto key = std::make_pair(ex, set);
+    auto it = markets_.find(key);
+    if (it != markets_.end()) return it->second;
+    std::vector<MarketRow>& subset = markets_[key];
+    for (const auto& r : rows_)
+      if (r.Ex == ex && r.Set == set) subset.push_back(r);
+    return subset;
+  }
+
+ private:
+  const std::vector<MarketRow>& rows_;
+  std::map<std::pair<std::string, std::string>, std::vector<MarketRow>> markets_;
+};
+
+void addCryptoLine(const StudioLine& line, LayoutLookups& rows, std::vector<LineInfo>& out) {
   // a. The deck's own list, or, once market rows exist, the list rebuilt
   //    from its components with every rule ranked against the rows.
   std::vector<std::string> entries;
@@ -92,7 +133,7 @@ void addCryptoLine(const StudioLine& line, const std::vector<MarketRow>& rows, s
     for (const auto& part : line.Parts) {
       if (part.Rule) {
         const Rule& r = *part.Rule;
-        for (const auto& sym : pick(rows, r.By, r.N, r.Conds, r.Skip, r.Cat, r.Stable, r.Set, r.Ex))
+        for (const auto& sym : pick(rows.of(r.Ex, r.Set), r.By, r.N, r.Conds, r.Skip, r.Cat, r.Stable, r.Set, r.Ex))
           entries.push_back(sym + "@" + r.Ex + "/" + r.Set);
       } else {
         entries.insert(entries.end(), part.Syms.begin(), part.Syms.end());
@@ -121,7 +162,7 @@ void addCryptoLine(const StudioLine& line, const std::vector<MarketRow>& rows, s
     if (at.after.empty() && taken.count(bare)) continue;
     taken.insert(identity);
     taken.insert(bare);
-    std::string key = cryptoKey(base, at.after);
+    std::string key = cryptoKey(base, at.after, rows.exchangeIds);
     if (i >= alertsFrom) e.Pins.push_back(key);
     e.Keys.push_back(std::move(key));
   }
@@ -137,6 +178,7 @@ std::vector<LineInfo> makeLayout(std::vector<StudioLine>& lines, const std::vect
                    [](const StudioLine& a, const StudioLine& b) { return a.Line < b.Line; });
 
   std::vector<LineInfo> entries;
+  LayoutLookups byMarket(rows);
   for (const auto& line : lines) {
     if (line.Mk.size() != 2) continue;
     if (line.Mk == "NW")
@@ -144,7 +186,7 @@ std::vector<LineInfo> makeLayout(std::vector<StudioLine>& lines, const std::vect
     else if (line.Mk == "EQ") {
       if (stocksAllowed) addStockLine(line, entries);
     } else if (line.Mk == "CR")
-      addCryptoLine(line, rows, entries);
+      addCryptoLine(line, byMarket, entries);
   }
 
   if (entries.empty()) {
