@@ -35,7 +35,11 @@ TEST_F(StartupFeedTest, StartSequenceHooksTheMarketListToRelayoutAndStartsTheStr
     EXPECT_FALSE(svc.fd->onMarket);
   }
   std::atomic<int> relayouts{0};
-  svc.relayout = [&] { ++relayouts; };
+  // Every relayout asks whether a broker is connected: count those.
+  svc.deckHooks.brokerConnected = [&] {
+    ++relayouts;
+    return false;
+  };
   startSequence(*program);
   EXPECT_GE(relayouts, 1);  // once before the workers start
   ASSERT_TRUE(eventually([&] { return relayouts >= 2; }));  // after the first market list
