@@ -316,7 +316,10 @@ TEST_F(Placement, BoundOperations) {
   ASSERT_EQ(flows.size(), 1u);
   EXPECT_EQ(flows[0].data, Json::parse("[[1.0, 2.5]]"));
   EXPECT_FALSE(r.call("ReportFlow", Json::parse(R"(["bar", "x"])")).ok());
-  EXPECT_EQ(r.call("Quote", Json::parse(R"(["BTC"])")).value(), Json::object());
+  // Nothing known of BTC yet: an empty quote.
+  auto unknown = r.call("Quote", Json::parse(R"(["BTC"])"));
+  ASSERT_TRUE(unknown.ok());
+  EXPECT_EQ(unknown.value().value("price", -1.0), 0.0);
   svc->cardQuote = [](const std::string& sym) { return Json{{"sym", sym}}; };
   EXPECT_EQ(r.call("Quote", Json::parse(R"(["ETH"])")).value()["sym"], "ETH");
   for (const char* op : {"StartDrag", "OpenCard", "CloseCard"}) EXPECT_TRUE(r.has(op)) << op;
