@@ -105,8 +105,8 @@ void bindHarnessCalls(Registry& registry, fake::FakeShell& shell, fake::FakeDesk
     desktop.setForeground(fg);
     return Json(nullptr);
   });
-  registry.bindFn("harness.monitors", [&desktop](std::string spec) -> Result<void> {
-    auto monitors = fake::FakeDesktop::parseMonitors(spec);
+  registry.bindFn("harness.monitors", [&desktop](std::string list) -> Result<void> {
+    auto monitors = fake::FakeDesktop::parseMonitors(list);
     if (!monitors) return fail("harness.monitors: " + monitors.error());
     desktop.setMonitors(std::move(*monitors));
     return {};

@@ -4,7 +4,7 @@
 //   harness.cursor(x, y)                    the cursor's position
 //   harness.button(down)                    the left mouse button
 //   harness.foreground(pid, class, [L,T,R,B])  the foreground window; no arguments clears it
-//   harness.monitors(SPEC)                  the monitors, as --monitors takes them
+//   harness.monitors(LIST)                  the monitors, as --monitors takes them
 //   harness.recorded()                      what the fake platform recorded
 //   harness.emit(event, data[, window])     sends an event as the back end would
 //   harness.tray(idOrLabel)                 clicks a tray menu item

@@ -2,7 +2,7 @@
 // built pages and the page bridge on 127.0.0.1 for browser tests and for
 // anyone who wants to see the pages work in a browser.
 //
-//   tickwell-harness [--data DIR] [--endpoints FILE] [--monitors SPEC] [--port N]
+//   tickwell-harness [--data DIR] [--endpoints FILE] [--monitors LIST] [--port N]
 //
 // The first line on standard output is "listening on http://127.0.0.1:PORT".
 // SIGINT or SIGTERM ends it cleanly.

@@ -5,10 +5,10 @@
 namespace tw::harness {
 
 const char* const usage =
-    "usage: tickwell-harness [--data DIR] [--endpoints FILE] [--monitors SPEC] [--port N]\n"
+    "usage: tickwell-harness [--data DIR] [--endpoints FILE] [--monitors LIST] [--port N]\n"
     "  --data DIR        the data folder (default: a throw-away folder)\n"
     "  --endpoints FILE  JSON object of endpoint name -> base address\n"
-    "  --monitors SPEC   WxH[@SCALE][+X+Y],... the first primary (default 1920x1080)\n"
+    "  --monitors LIST   WxH[@SCALE][+X+Y],... the first primary (default 1920x1080)\n"
     "  --port N          loopback port for pages and bridge (0 picks a free one)\n";
 
 Result<Options> parseOptions(const std::vector<std::string>& args) {

@@ -14,7 +14,7 @@ struct Options {
   int port = 0;           // 0 picks a free port
 };
 
-// Parses "--data DIR --endpoints FILE --monitors SPEC --port N" (each
+// Parses "--data DIR --endpoints FILE --monitors LIST --port N" (each
 // optional, also as --name=value).
 Result<Options> parseOptions(const std::vector<std::string>& args);
 
