@@ -24,6 +24,12 @@ WebKitWebView* newWebView(LinuxShell& shell, const std::string& windowName);
 // pages (web addresses open in the browser instead).
 void connectBridge(WebKitWebView* view, LinuxWindow* window);
 
+// Cuts every signal of the view (and its content manager) that calls window.
+void disconnectBridge(WebKitWebView* view, LinuxWindow* window);
+
+// The shell's pages are no longer served (its views are gone).
+void stopServingPages(LinuxShell* shell);
+
 // The MIME type for a page file, by its extension.
 std::string mimeTypeOf(const std::string& path);
 

@@ -13,20 +13,10 @@
 #include "platform/linux/linux_shell.h"
 #include "platform/linux/spawn.h"
 #include "platform/linux/x11_props.h"
+#include "platform/linux/x_errors.h"
 
 namespace tw::linux_shell {
 namespace {
-
-// Errors on the query connection (a window that vanished between listing
-// and reading it) are expected and ignored; errors on other connections go
-// to the handler that was there before (GDK's).
-Display* gQueryDisplay = nullptr;
-XErrorHandler gPreviousHandler = nullptr;
-
-int onXError(Display* dpy, XErrorEvent* ev) {
-  if (dpy == gQueryDisplay) return 0;
-  return gPreviousHandler ? gPreviousHandler(dpy, ev) : 0;
-}
 
 long overlap(long a0, long a1, long b0, long b1) { return std::max(0L, std::min(a1, b1) - std::max(a0, b0)); }
 
@@ -49,15 +39,17 @@ X11Desktop::X11Desktop(LinuxShell& shell) : shell_(shell) {
   dpy_ = XOpenDisplay(nullptr);
   if (!dpy_) return;
   root_ = DefaultRootWindow(dpy_);
-  gQueryDisplay = dpy_;
-  gPreviousHandler = XSetErrorHandler(onXError);
+  dropErrorsOf(dpy_);
   int event = 0, error = 0;
   xrandr_ = XRRQueryExtension(dpy_, &event, &error);
 }
 
 X11Desktop::~X11Desktop() {
-  // The connection stays open: watcher threads may still ask until the
-  // process ends.
+  // Whoever asked through this desktop holds it; once it goes, nobody does.
+  if (shell_.desktop() == this) shell_.setDesktop(nullptr);
+  if (!dpy_) return;
+  stopDroppingErrorsOf(dpy_);
+  XCloseDisplay(dpy_);
 }
 
 // ---- monitors and work areas ----

@@ -10,6 +10,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 // clang-format on
+#include <gdk/gdkx.h>
+#include <signal.h>
 #include <stdlib.h>
 
 #include <condition_variable>
@@ -17,6 +19,7 @@
 #include <thread>
 
 #include "app/startup.h"
+#include "platform/linux/linux_shell.h"
 #include "desktop/placement.h"
 #include "platform/desktop_platform.h"
 #include "support/temp_dir.h"
@@ -77,10 +80,7 @@ class HeadlessPlacement : public ::testing::Test {
     EXPECT_EQ(runProgram(*program), 0);
     side.join();
     svc = nullptr;
-    // The shell's GTK windows live until the process ends and call back into
-    // their shell, so the program of each test is kept as long.
-    static std::vector<std::unique_ptr<Program>> ended;
-    ended.push_back(std::move(program));
+    program.reset();  // an ended program leaves nothing behind for the next
   }
 
   void setLines(std::vector<BarLine> l) {
@@ -109,6 +109,10 @@ class HeadlessPlacement : public ::testing::Test {
   bool viewable(NativeHandle w) {
     XWindowAttributes a;
     return w && XGetWindowAttributes(x, w, &a) && a.map_state == IsViewable;
+  }
+  bool exists(NativeHandle w) {
+    XWindowAttributes a;
+    return w && XGetWindowAttributes(x, w, &a);
   }
   bool hasStrut(NativeHandle w) {
     Atom type = 0;
@@ -267,6 +271,36 @@ TEST_F(HeadlessPlacement, SecondBarAppearsAtTheOtherEdge) {
     EXPECT_TRUE(waitFor([&] { return !viewable(bar2); }));
     EXPECT_TRUE(waitFor([&] { return monitor(0).work == Rect{M.L, M.T + 30, M.R, M.B}; }));
   });
+}
+
+TEST_F(HeadlessPlacement, AnEndedProgramLeavesNothingBehind) {
+  using linux_shell::LinuxShell;
+  struct sigaction before {};
+  sigaction(SIGTERM, nullptr, &before);
+  // Twice in one process: the second program must not meet anything of the first.
+  for (int round = 1; round <= 2; ++round) {
+    std::vector<NativeHandle> made;
+    run([&] {
+      ASSERT_TRUE(waitFor([&] { return viewable(handleOf("bar")); }))
+          << "round " << round << "; stepped aside for a full-screen program: " << svc->fsHidden.load();
+      EXPECT_TRUE(waitFor([&] { return LinuxShell::liveWebViews() > 0; })) << "the pages were loaded";
+      for (Window* w : svc->app->windows()) made.push_back(w->handle());
+    });
+    ASSERT_FALSE(made.empty());
+    XSync(x, False);
+    for (NativeHandle h : made) EXPECT_FALSE(exists(h)) << "round " << round << ": window " << h;
+    EXPECT_EQ(LinuxShell::liveWebViews(), 0) << "round " << round;
+    struct sigaction after {};
+    sigaction(SIGTERM, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, before.sa_handler) << "round " << round << ": SIGTERM is the process's again";
+
+    // GDK asking about a window of ours that is gone gets its error, once.
+    GdkDisplay* gdisplay = gdk_display_get_default();
+    gdk_x11_display_error_trap_push(gdisplay);
+    XWindowAttributes a;
+    XGetWindowAttributes(GDK_DISPLAY_XDISPLAY(gdisplay), made.front(), &a);
+    EXPECT_NE(gdk_x11_display_error_trap_pop(gdisplay), 0);
+  }
 }
 
 }  // namespace
