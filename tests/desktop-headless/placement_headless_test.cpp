@@ -182,7 +182,7 @@ TEST_F(HeadlessPlacement, TopReservesBottomMovesFloatGivesBack) {
         << "top strip; at " << geometry(bar).T;
     EXPECT_TRUE(waitFor([&] { return monitor(0).work == Rect{M.L, M.T + 30, M.R, M.B}; }))
         << "the work area shrinks by the bar's height";
-    EXPECT_TRUE(hasStrut(bar));
+    EXPECT_TRUE(waitFor([&] { return hasStrut(bar); }));
     EXPECT_EQ(monitor(1).work, monitor(1).monitor) << "other monitors keep theirs";
 
     svc->Set(0, "position", "bottom");
@@ -192,8 +192,8 @@ TEST_F(HeadlessPlacement, TopReservesBottomMovesFloatGivesBack) {
     svc->Set(0, "space", "float");
     EXPECT_TRUE(waitFor([&] { return monitor(0).work == M; })) << "the strip is given back";
     EXPECT_TRUE(waitFor([&] { return !hasStrut(bar); }));
-    EXPECT_EQ(geometry(bar), (Rect{M.L, M.B - 30, M.R, M.B}));
-    EXPECT_TRUE(viewable(bar));
+    EXPECT_TRUE(waitFor([&] { return viewable(bar) && geometry(bar) == Rect{M.L, M.B - 30, M.R, M.B}; }))
+        << "a floating bar stays where it was; at " << geometry(bar).T;
   });
 }
 
