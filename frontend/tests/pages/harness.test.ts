@@ -68,10 +68,7 @@ function collected(page: Page, event: string): Promise<unknown[]> {
 
 describe("pages against the harness", () => {
   it("serves each placeholder page, which knows its window and makes a round trip", async () => {
-    for (const [path, window] of [
-      ["/settings.html?window=settings", "settings"],
-      ["/studio.html?window=studio", "studio"],
-    ]) {
+    for (const [path, window] of [["/studio.html?window=studio", "studio"]]) {
       const page = await open(path);
       expect(await page.evaluate(() => document.body.dataset.state)).toBe("ready");
       expect(await page.textContent("#window")).toBe(window);
@@ -89,9 +86,9 @@ describe("pages against the harness", () => {
     expect(set.result.volume).toBe(30);
     const got = (await call(page, "Settings")) as { result: { volume: number } };
     expect(got.result.volume).toBe(30);
-    await page.waitForFunction(() => document.body.dataset.event === "settings");
-    const events = (await collected(page, "settings")) as Array<{ volume: number }>;
-    expect(events.at(-1)?.volume).toBe(30);
+    await expect
+      .poll(async () => ((await collected(page, "settings")) as Array<{ volume: number }>).at(-1)?.volume)
+      .toBe(30);
     const stored = JSON.parse(readFileSync(join(harness.data, "settings.json"), "utf8"));
     expect(stored.volume).toBe(30);
     await page.close();
@@ -164,8 +161,9 @@ describe("pages against the harness", () => {
 
   it("sets text from outside as text, never as markup", async () => {
     const page = await open("/settings.html?window=settings");
-    await call(page, "harness.emit", "settings", { name: "<img src=x onerror=alert(1)>" }, "settings");
-    await page.waitForFunction(() => document.querySelector("#event")!.textContent!.includes("<img"));
+    const name = "<img src=x onerror=alert(1)>";
+    await call(page, "harness.emit", "layout", [{ name, kind: "crypto", keys: [], sty: 0 }], "settings");
+    await expect.poll(() => page.textContent('[data-tab="1"] .tab-sub')).toBe(name);
     expect(await page.locator("img").count()).toBe(0);
     await page.close();
   });
