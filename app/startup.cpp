@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/alert_wiring.h"
 #include "app/globals.h"
 #include "app/log.h"
 #include "app/watchdog.h"
@@ -74,12 +75,16 @@ std::unique_ptr<Program> startUp(Platform platform, const StartupOptions& option
   auto sd = newStudioStore(platform.configDir);
   // 2: the streams follow the coins of the stored layout.
   fd->watch(sd->coins());
+  // 3: the alerter, with the deck store's folder.
+  auto al = makeAlerter(sd->dir, platform.clock, platform.shell);
 
   // 3–4: the service.
   auto svc = std::make_shared<TickerService>(std::move(platform));
   svc->st = st;
   svc->fd = fd;
   svc->sd = sd;
+  svc->al = al;
+  wireAlerts(*svc);
   // Faults inside the exchange client are reported as errors ("exchange prices: ...").
   fd->ex->reportError = [svc = svc.get()](const std::string& context, const std::string& text) {
     if (svc->sendError) svc->sendError(context + ": " + text);
@@ -183,6 +188,11 @@ void startSequence(Program& program) {
   svc.tasks.spawn([&svc](std::stop_token stop) { watchScreens(svc, stop); });
   svc.tasks.spawn([&svc](std::stop_token stop) { watchTools(svc, stop); });
   svc.tasks.spawn([&svc](std::stop_token stop) { watchVisibility(svc, stop); });
+  // The alert loop every second, the keep loop at once and every 6 hours.
+  if (svc.al) {
+    svc.tasks.spawn([al = svc.al](std::stop_token stop) { al->watchAlerts(stop); });
+    svc.tasks.spawn([al = svc.al](std::stop_token stop) { al->watchKeep(stop); });
+  }
 
   // 7: consent for error reports.
   installErrorConsent([st = svc.st] { return st->get().Errors == "on"; });

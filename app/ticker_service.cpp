@@ -1,5 +1,6 @@
 #include "app/ticker_service.h"
 
+#include "alerts/bind.h"
 #include "app/log.h"
 #include "app/startup.h"
 #include "decks/bind.h"
@@ -88,6 +89,7 @@ void TickerService::releaseAll() {
 
 void TickerService::bind(Registry& r) {
   bindExchangeOps(r, [this] { return fd.get(); });
+  bindAlerts(r, [this] { return al.get(); });
   r.bindFn("Settings", [this]() { return toJson(SettingsOp()); });
   r.bindFn("Set", [this](int64_t line, std::string key, std::string value) {
     return toJson(Set(line, key, value));

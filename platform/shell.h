@@ -122,6 +122,8 @@ class Shell {
   virtual void setClipboard(const std::string& text) = 0;
   // http and https only.
   virtual Result<void> openURL(const std::string& url) = 0;
+  // Shows a folder in the desktop's file manager, without waiting for it.
+  virtual Result<void> openFolder(const std::string& path) = 0;
 };
 
 // True for http:// and https:// addresses, the only ones opened in a browser.

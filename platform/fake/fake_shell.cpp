@@ -396,6 +396,17 @@ std::vector<std::string> FakeShell::openedURLs() {
   return opened_;
 }
 
+Result<void> FakeShell::openFolder(const std::string& path) {
+  std::lock_guard lock(m_);
+  openedFolders_.push_back(path);
+  return {};
+}
+
+std::vector<std::string> FakeShell::openedFolders() {
+  std::lock_guard lock(m_);
+  return openedFolders_;
+}
+
 std::vector<EmittedEvent> FakeShell::events() {
   std::lock_guard lock(m_);
   return events_;

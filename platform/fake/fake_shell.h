@@ -86,6 +86,7 @@ class FakeShell final : public Shell {
   std::optional<std::string> saveFileDialog(const std::string& proposedName, const FileFilter& filter) override;
   void setClipboard(const std::string& text) override;
   Result<void> openURL(const std::string& url) override;
+  Result<void> openFolder(const std::string& path) override;
 
   // ---- test side ----
   FakeWindow* fakeWindow(const std::string& name);
@@ -109,6 +110,7 @@ class FakeShell final : public Shell {
   std::vector<Notification> notifications();
   std::string clipboard();
   std::vector<std::string> openedURLs();
+  std::vector<std::string> openedFolders();
   std::vector<std::string> shortcuts();
   // The next dialogs answer with these (nullopt: cancelled).
   void answerOpenDialog(std::optional<std::string> path);
@@ -137,6 +139,7 @@ class FakeShell final : public Shell {
   std::vector<Notification> notifications_;
   std::string clipboard_;
   std::vector<std::string> opened_;
+  std::vector<std::string> openedFolders_;
   std::vector<TrayItem> tray_;
   std::map<std::string, std::function<void()>> shortcuts_;
   std::vector<std::string> shortcutOrder_;

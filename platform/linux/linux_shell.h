@@ -114,6 +114,7 @@ class LinuxShell final : public Shell {
   std::optional<std::string> saveFileDialog(const std::string& proposedName, const FileFilter& filter) override;
   void setClipboard(const std::string& text) override;
   Result<void> openURL(const std::string& url) override;
+  Result<void> openFolder(const std::string& path) override;
 
   // ---- within the Linux platform ----
   bool onUiThread() const { return std::this_thread::get_id() == uiThread_; }

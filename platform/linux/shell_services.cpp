@@ -1,7 +1,8 @@
 // The shell's small services: notifications, file dialogs, the clipboard,
-// the browser and start at sign-in.
+// the browser, the file manager and start at sign-in.
 #include <libnotify/notify.h>
 
+#include <filesystem>
 #include <map>
 
 #include "platform/linux/autostart.h"
@@ -102,6 +103,17 @@ Result<void> LinuxShell::openURL(const std::string& url) {
   // Started directly with the address as one argument: no shell reads it.
   auto r = spawnDetached("xdg-open", {url});
   if (!r) r = spawnDetached("gio", {"open", url});
+  return r;
+}
+
+Result<void> LinuxShell::openFolder(const std::string& path) {
+  // The desktop's own choice of file manager, the XDG way. An absolute path
+  // can never be read as an option of the opener.
+  std::error_code ec;
+  std::string folder = std::filesystem::absolute(path, ec).string();
+  if (ec || folder.empty()) return fail("cannot open " + path);
+  auto r = spawnDetached("xdg-open", {folder});
+  if (!r) r = spawnDetached("gio", {"open", folder});
   return r;
 }
 

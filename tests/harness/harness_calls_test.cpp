@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "market/feed.h"
+#include "platform/fake/manual_clock.h"
+#include "tools/harness/harness_clock.h"
+
 namespace tw::harness {
 namespace {
 
@@ -83,6 +87,7 @@ TEST_F(HarnessCalls, RecordWhatTheProgramDidToTheMachine) {
   shell.setClipboard("TKW1:abc");
   ASSERT_TRUE(shell.openURL("https://example.com/chart"));
   ASSERT_TRUE(desktop.startProgram("/opt/hts/hts", {"BTC"}));
+  ASSERT_TRUE(shell.openFolder("/home/u/.config/Tickwell"));
 
   auto r = call("harness.recorded");
   ASSERT_TRUE(r) << r.error();
@@ -99,6 +104,34 @@ TEST_F(HarnessCalls, RecordWhatTheProgramDidToTheMachine) {
   EXPECT_EQ(rec["clipboard"], "TKW1:abc");
   EXPECT_EQ(rec["opened"], Json::parse(R"(["https://example.com/chart"])"));
   EXPECT_EQ(rec["started"], Json::parse(R"([{"path":"/opt/hts/hts","args":["BTC"]}])"));
+  EXPECT_EQ(rec["folders"], Json::parse(R"(["/home/u/.config/Tickwell"])"));
+}
+
+TEST_F(HarnessCalls, MoveTheWallClockAheadAndSetACoinsPrice) {
+  auto manual = std::make_shared<fake::ManualClock>();
+  SkippingClock clock(manual);
+  auto feed = newFeed({}, manual, {});
+  feed->watch({"BTC"});
+  Feed* current = nullptr;
+  bindHarnessMarket(registry, clock, [&current] { return current; });
+
+  const WallTime before = clock.now();
+  const MonoTime mono = clock.mono();
+  ASSERT_TRUE(call("harness.skipTime", {91000}));
+  EXPECT_EQ(clock.now() - before, Millis{91000});
+  EXPECT_EQ(clock.mono(), mono) << "loops keep their pace";
+  EXPECT_FALSE(call("harness.skipTime", {-1}));
+
+  EXPECT_EQ(call("harness.price", {"BTC", 101}).error(), "harness.price: there is no quote store yet");
+  current = feed.get();
+  ASSERT_TRUE(call("harness.price", {"BTC", 101, 100}));
+  Quote q = feed->quote("c:BTC");
+  EXPECT_EQ(q.Price, 101);
+  EXPECT_EQ(q.Open, 100);
+  EXPECT_EQ(q.Ccy, "USD");
+  EXPECT_NEAR(q.Chg, 1, 1e-9);
+  for (Json bad : {Json::array({"BTC"}), Json::array({1, 2}), Json::array({"BTC", "1"}), Json::array({"BTC", 1, "x"})})
+    EXPECT_FALSE(call("harness.price", bad)) << bad.dump();
 }
 
 TEST_F(HarnessCalls, EmitAnEventAsTheBackEndWould) {

@@ -1,5 +1,8 @@
 #include "tools/harness/harness_calls.h"
 
+#include "market/feed.h"
+#include "tools/harness/harness_clock.h"
+
 namespace tw::harness {
 
 namespace {
@@ -72,6 +75,7 @@ Json recorded(fake::FakeShell& shell, fake::FakeDesktop& desktop) {
   out["notifications"] = std::move(notes);
   out["clipboard"] = shell.clipboard();
   out["opened"] = shell.openedURLs();
+  out["folders"] = shell.openedFolders();
   Json started = Json::array();
   for (auto& p : desktop.started()) started.push_back({{"path", p.path}, {"args", p.args}});
   out["started"] = std::move(started);
@@ -126,6 +130,26 @@ void bindHarnessCalls(Registry& registry, fake::FakeShell& shell, fake::FakeDesk
   registry.bindFn("harness.tray", [&shell](std::string item) { return shell.clickTray(item); });
   registry.bindFn("harness.shortcut", [&shell](std::string combination) { return shell.pressShortcut(combination); });
   registry.bindFn("harness.secondLaunch", [&shell]() { shell.secondLaunch(); });
+}
+
+void bindHarnessMarket(Registry& registry, SkippingClock& clock, std::function<Feed*()> feed) {
+  registry.bindFn("harness.skipTime", [&clock](int64_t ms) -> Result<void> {
+    if (ms < 0) return fail("harness.skipTime: time only moves ahead");
+    clock.skip(Millis{ms});
+    return {};
+  });
+  registry.bind("harness.price", [feed](const Json& args) -> Result<Json> {
+    if (!args.is_array() || args.size() < 2 || !args[0].is_string() || !args[1].is_number() ||
+        (args.size() > 2 && !args[2].is_number()))
+      return fail("harness.price: give the coin, its price and optionally its opening price");
+    Feed* fd = feed();
+    if (!fd) return fail("harness.price: there is no quote store yet");
+    const double price = args[1].get<double>();
+    const double open = args.size() > 2 ? args[2].get<double>() : price;
+    // As a Coinbase ticker sets it; a coin that no line shows is not kept.
+    fd->set(args[0].get<std::string>(), "Coinbase", "USD", true, price, open, price, price, 1);
+    return Json(nullptr);
+  });
 }
 
 }  // namespace tw::harness

@@ -2,7 +2,7 @@
 // platform: changes go through Set and show on the page, on the bar page and
 // in the recorded placement; line previews follow a line's look; alert tests
 // reach the bar; everything is reachable and named for keyboard users.
-import { readFileSync } from "node:fs";
+import { readFileSync, realpathSync } from "node:fs";
 import { join } from "node:path";
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -21,19 +21,25 @@ beforeAll(async () => {
   browser = await startBrowser();
   bar = await openAs(browser, harness, "/?window=bar", { width: 900, height: 90 });
   page = await openAs(browser, harness, "/settings.html?window=settings", { width: 980, height: 940 });
-  // Every call the page makes, with its arguments and how it ended.
+  // Every call the page makes, with its arguments and how it ended; a test
+  // may make the next call of one operation fail with a given text.
   await page.evaluate(() => {
     const w = window as unknown as {
       calls: { name: string; args: unknown[]; error?: string }[];
+      failNext: { name: string; text: string } | null;
       tickwellBridge: { call(n: string, ...a: unknown[]): Promise<unknown> };
     };
     w.calls = [];
+    w.failNext = null;
     const bridge = w.tickwellBridge;
     const real = bridge.call.bind(bridge);
     bridge.call = (name: string, ...args: unknown[]) => {
       const rec: { name: string; args: unknown[]; error?: string } = { name, args };
       w.calls.push(rec);
-      return real(name, ...args).catch((e: unknown) => {
+      const failing = w.failNext?.name === name ? w.failNext : null;
+      if (failing) w.failNext = null;
+      const answer = failing ? real(name, ...args).then(() => Promise.reject(failing.text)) : real(name, ...args);
+      return answer.catch((e: unknown) => {
         rec.error = String(e);
         throw e;
       });
@@ -115,12 +121,23 @@ describe("the settings page", () => {
     await expect.poll(() => choice("mouse", "pass").getAttribute("aria-pressed")).toBe("true");
   });
 
-  it("shows an operation's error text unchanged, and leaves the page as it was", async () => {
+  it("opens the data folder in the file manager", async () => {
     await page.click('text="Open the folder"');
-    const folder = await lastCall("OpenDataFolder");
-    await expect.poll(async () => (await lastCall("OpenDataFolder"))?.error ?? "").not.toBe("");
-    expect(folder).toBeDefined();
-    const text = (await lastCall("OpenDataFolder"))!.error!;
+    // The program may reach the data folder through a link of the harness's.
+    const opened = async () => (await call<{ folders: string[] }>(page, "harness.recorded")).folders.map((f) => realpathSync(f));
+    await expect.poll(opened).toEqual([realpathSync(harness.data)]);
+    await page.waitForTimeout(300);
+    expect((await lastCall("OpenDataFolder"))?.error).toBeUndefined();
+    expect(await page.textContent(".status")).toBe("");
+  });
+
+  it("shows an operation's error text unchanged, and leaves the page as it was", async () => {
+    const text = "The folder could not be opened: no file manager.";
+    await page.evaluate((t) => {
+      (window as unknown as { failNext: { name: string; text: string } }).failNext = { name: "OpenDataFolder", text: t };
+    }, text);
+    await page.click('text="Open the folder"');
+    await expect.poll(async () => (await lastCall("OpenDataFolder"))?.error ?? "").toContain(text);
     await expect.poll(() => page.textContent(".status")).toBe(text);
     // The next change that goes through clears it.
     await choice("autoHide", "off").click();
@@ -154,25 +171,21 @@ describe("the settings page", () => {
   it("runs an alert test that makes the bar blink", async () => {
     await row("flash").locator('button:text("Show me")').click();
     await expect.poll(async () => (await lastCall("TestAlert"))?.args).toEqual([1, "blink,sound"]);
-    // TestAlert answers by sending "testalert" to the bars. Where the back
-    // end does not have it yet, the page shows the call's error, and the test
-    // sends the event TestAlert would send.
-    await page.waitForTimeout(300);
-    const failed = (await lastCall("TestAlert"))?.error;
-    if (failed) {
-      expect(await page.textContent(".status")).toBe(failed);
-      await emit(page, "testalert", { line: 1, act: "blink,sound" });
-    }
+    // TestAlert answers by sending "testalert" to the bars.
     await expect.poll(() => bar.locator('.line[data-line="1"] .item.blink').count()).toBeGreaterThan(0);
+    expect((await lastCall("TestAlert"))?.error).toBeUndefined();
+    const notified = async () => (await call<{ notifications: { title: string }[] }>(page, "harness.recorded")).notifications;
+    expect(await notified()).toEqual([]);
 
     // A grade's Try sends that grade's current list.
     await page.locator('.grade[data-grade="3"] button:text("Try")').click();
     await expect.poll(async () => (await lastCall("TestAlert"))?.args).toEqual([1, "blink,sound,toast,bar"]);
-    // The notification test's error is not shown.
+    // With "toast" in the list the test notification shows too.
+    await expect.poll(async () => (await notified()).map((n) => n.title)).toEqual(["Tickwell · BTC"]);
     await page.click('text="Show a notification"');
     await expect.poll(async () => (await calls()).some((c) => c.name === "TestNotification")).toBe(true);
-    await page.waitForTimeout(300);
-    expect(await page.textContent(".status")).not.toContain("TestNotification");
+    await expect.poll(async () => (await notified()).length).toBe(2);
+    expect(await page.textContent(".status")).toBe("");
   });
 
   it("chooses a line's sound through Set with that line", async () => {

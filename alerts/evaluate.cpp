@@ -1,0 +1,94 @@
+// One evaluation pass and the decision whether an evaluation fires.
+#include <unordered_map>
+
+#include "alerts/alert_conds.h"
+#include "alerts/alert_key.h"
+#include "alerts/alert_timing.h"
+#include "alerts/alerter.h"
+
+namespace tw {
+
+namespace {
+
+// The bar line that shows a deck slot: the last owned line of that slot.
+// Returns its 1-based position, 0 when the deck is not on the bar.
+size_t barLineOf(const std::vector<LineInfo>& layout, int64_t slot) {
+  size_t pos = 0;
+  for (size_t i = 0; i < layout.size(); ++i)
+    if (layout[i].Owned && layout[i].Src == slot) pos = i + 1;
+  return pos;
+}
+
+bool anySymbol(const AlertRule& rule) { return rule.Who.empty() || rule.Who == "*"; }
+
+}  // namespace
+
+void Alerter::checkAlerts(WallTime now) {
+  if (!host_.decks) return;
+  const AlertDecks decks = host_.decks();
+  // Each key's quote once per pass, however many rules watch it.
+  std::unordered_map<std::string_view, Quote> quotes;
+  auto quoteOfKey = [&](const std::string& key) -> const Quote& {
+    auto it = quotes.find(key);
+    if (it == quotes.end()) it = quotes.emplace(key, host_.quote ? host_.quote(key) : Quote{}).first;
+    return it->second;
+  };
+
+  for (const StudioLine& line : decks.lines) {
+    if (line.Alerts.empty()) continue;
+    const size_t barPos = barLineOf(decks.layout, line.Line);
+    if (barPos == 0) continue;  // not on the bar: its alerts are silent
+    const LineInfo& bar = decks.layout[barPos - 1];
+
+    for (const AlertRule& rule : line.Alerts) {
+      if (rule.Off || expired(rule, now)) continue;
+      const std::string identity = ruleIdentity(rule);
+      auto evaluate = [&](const std::string& sym, const Quote& q) {
+        AlertTest t = alertTest(rule.C, rule.V, q);
+        if (!t.applicable) return;  // leaves the state as it was
+        considerKey(alertKey(line.Line, identity, sym), static_cast<int64_t>(barPos), sym, t.hit, now, line, rule,
+                    q);
+      };
+
+      bool targeted = false;
+      for (const std::string& key : bar.Keys) {
+        if (!key.empty() && key.front() == 'n') continue;  // headlines are never watched
+        std::string_view sym = symOfKey(key);
+        if (!anySymbol(rule) && rule.Who != sym) continue;
+        targeted = true;
+        evaluate(std::string(sym), quoteOfKey(key));
+      }
+      // A symbol that is not on its line is still watched by its bare name.
+      if (!targeted && !anySymbol(rule)) evaluate(rule.Who, host_.quoteOf ? host_.quoteOf(rule.Who) : Quote{});
+    }
+  }
+}
+
+void Alerter::consider(int64_t barPos, const std::string& sym, bool hit, WallTime now, const StudioLine& line,
+                       const AlertRule& rule, const Quote& q) {
+  considerKey(alertKey(line.Line, rule, sym), barPos, sym, hit, now, line, rule, q);
+}
+
+void Alerter::considerKey(const std::string& key, int64_t barPos, const std::string& sym, bool hit, WallTime now,
+                          const StudioLine& line, const AlertRule& rule, const Quote& q) {
+  {
+    std::lock_guard lock(mu);
+    AlertState& s = state[key];
+    // The rising edge between two applicable evaluations, after the hold.
+    const bool edge = s.seen && hit && !s.was && now - started > kAlertHold;
+    s.was = hit;
+    s.seen = true;
+    if (!edge) return;
+    const bool onlyOnce = rule.Freq == kOnlyOnce;
+    if (onlyOnce && once.count(key)) return;
+    if (auto period = freqPeriod(rule.Freq); period && s.last != WallTime{} && now - s.last < *period) return;
+    s.last = now;
+    if (onlyOnce) {
+      once.insert(key);
+      writeOnceLocked();  // a failed write still keeps the key for this run
+    }
+  }
+  fire(barPos, sym, now, line, rule, q);
+}
+
+}  // namespace tw

@@ -1,0 +1,46 @@
+#include "app/alert_wiring.h"
+
+#include "app/ticker_service.h"
+#include "decks/studio_store.h"
+#include "market/feed.h"
+
+namespace tw {
+
+std::shared_ptr<Alerter> makeAlerter(const std::string& dataDir, std::shared_ptr<Clock> clock,
+                                     std::shared_ptr<Shell> shell) {
+  Notify note = [shell](const std::string& id, const std::string& title, const std::string& body) {
+    return shell->notify(id, title, body);
+  };
+  return newAlerter(dataDir, std::move(clock), std::move(note));
+}
+
+void wireAlerts(TickerService& svc) {
+  std::shared_ptr<Alerter> al = svc.al;
+  if (!al) return;
+  AlertHost host;
+  host.decks = [sd = svc.sd] {
+    std::lock_guard lock(sd->mu);
+    return AlertDecks{sd->published, sd->current};
+  };
+  host.quote = [fd = svc.fd](const std::string& key) { return fd ? fd->quote(key) : Quote{}; };
+  host.quoteOf = [svc = &svc](const std::string& sym) { return svc->quoteOf(sym); };
+  host.prefs = [st = svc.st] {
+    Settings s = st->get();
+    return AlertPrefs{s.Grade1, s.Grade2, s.Grade3, s.Quiet, s.Keep};
+  };
+  Shell* shell = svc.app;
+  host.emit = [shell](const std::string& event, const Json& data) {
+    if (shell) shell->emit(event, data);
+  };
+  host.openFolder = [shell](const std::string& folder) -> Result<void> {
+    if (!shell) return fail("no desktop shell");
+    return shell->openFolder(folder);
+  };
+  al->connect(std::move(host));
+
+  svc.deckHooks.deckChange = [al](const std::vector<LineInfo>& before, const std::vector<LineInfo>& after,
+                                  const std::vector<StudioLine>& lines) { al->logChanges(before, after, lines); };
+  svc.prune = [al](std::string keep) { al->prune(keep); };
+}
+
+}  // namespace tw
