@@ -24,14 +24,16 @@ struct AlertPrefs {
   std::string keep;                    // days to keep the logs; "" for always
 };
 
-// The published deck lines and the bar layout, copied together.
+// The published deck lines and the bar layout, taken together. The lines
+// are shared and never changed: publishing makes a new list.
 struct AlertDecks {
-  std::vector<StudioLine> lines;
+  std::shared_ptr<const std::vector<StudioLine>> lines;
   std::vector<LineInfo> layout;
 };
 
 struct AlertHost {
-  // Copies of the deck lines and the layout, taken under the deck store's lock.
+  // The deck lines and a copy of the layout, taken under the deck store's
+  // lock. Of each line the evaluation reads its slot, name, market and alerts.
   std::function<AlertDecks()> decks;
   // The quote store's quote of a full key (an empty quote when unknown).
   std::function<Quote(const std::string& key)> quote;

@@ -39,23 +39,21 @@ std::string shortestG(double v) {
   return out + digitsOnly.substr(0, intLen) + "." + digitsOnly.substr(intLen);
 }
 
-std::string ruleIdentity(const AlertRule& rule) {
-  if (!rule.ID.empty()) return rule.ID;
-  return rule.Who + "|" + rule.C + "|" + shortestG(rule.V);
-}
-
-std::string alertKey(int64_t line, std::string_view identity, std::string_view sym) {
+std::string alertKey(int64_t line, const AlertRule& rule, std::string_view sym) {
   std::string key = std::to_string(line);
-  key.reserve(key.size() + identity.size() + sym.size() + 2);
   key += '|';
-  key += identity;
+  if (!rule.ID.empty()) {
+    key += rule.ID;
+  } else {
+    key += rule.Who;
+    key += '|';
+    key += rule.C;
+    key += '|';
+    key += shortestG(rule.V);
+  }
   key += '|';
   key += sym;
   return key;
-}
-
-std::string alertKey(int64_t line, const AlertRule& rule, std::string_view sym) {
-  return alertKey(line, ruleIdentity(rule), sym);
 }
 
 }  // namespace tw

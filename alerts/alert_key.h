@@ -9,12 +9,9 @@
 
 namespace tw {
 
-// The rule's identity: its id, or "who|c|v" when it has none.
-std::string ruleIdentity(const AlertRule& rule);
-
-// "line|identity|symbol".
+// "line|identity|symbol", where the rule's identity is its id, or
+// "who|c|v" when it has none.
 std::string alertKey(int64_t line, const AlertRule& rule, std::string_view sym);
-std::string alertKey(int64_t line, std::string_view identity, std::string_view sym);
 
 // The shortest decimal that reads back as v, in exponent form ("1e+06",
 // "1.5e-05") when the decimal exponent is below -4 or 6 and up; "NaN",

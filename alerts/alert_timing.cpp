@@ -54,9 +54,10 @@ std::optional<std::chrono::minutes> freqPeriod(std::string_view freq) {
 }
 
 bool expired(const AlertRule& rule, WallTime now) {
-  if (rule.Exp == "After 1 day") return pastMade(rule.Made, kDayMs, now);
-  if (rule.Exp == "After 1 week") return pastMade(rule.Made, 7 * kDayMs, now);
-  if (rule.Exp == "On a date") {
+  const std::string_view exp = rule.Exp;
+  if (exp == "After 1 day") return pastMade(rule.Made, kDayMs, now);
+  if (exp == "After 1 week") return pastMade(rule.Made, 7 * kDayMs, now);
+  if (exp == "On a date") {
     auto end = localMidnightAfter(rule.Until);
     return end && now >= *end;
   }

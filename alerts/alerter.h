@@ -97,7 +97,7 @@ class Alerter {
   int64_t held = 0;  // alerts reduced by quiet hours since they last ended
 
  private:
-  void considerKey(const std::string& key, int64_t barPos, const std::string& sym, bool hit, WallTime now,
+  void considerKey(const std::string& key, int64_t barPos, std::string_view sym, bool hit, WallTime now,
                    const StudioLine& line, const AlertRule& rule, const Quote& q);
   void writeOnceLocked();
   void quietEnded(WallTime now);

@@ -26,40 +26,59 @@ bool anySymbol(const AlertRule& rule) { return rule.Who.empty() || rule.Who == "
 void Alerter::checkAlerts(WallTime now) {
   if (!host_.decks) return;
   const AlertDecks decks = host_.decks();
-  // Each key's quote once per pass, however many rules watch it.
+  if (!decks.lines) return;
+  // Each key's quote once per pass, however many rules and lines watch it.
   std::unordered_map<std::string_view, Quote> quotes;
-  auto quoteOfKey = [&](const std::string& key) -> const Quote& {
+  auto quoteOfKey = [&](const std::string& key) -> const Quote* {
     auto it = quotes.find(key);
     if (it == quotes.end()) it = quotes.emplace(key, host_.quote ? host_.quote(key) : Quote{}).first;
-    return it->second;
+    return &it->second;
   };
+  // The keys of one bar line a rule may watch, with their symbols; each
+  // quote is fetched when a rule first needs it.
+  struct Target {
+    const std::string* key;
+    std::string_view sym;
+    size_t symHash;  // most rules name one symbol: compare hashes before texts
+    const Quote* quote = nullptr;
+  };
+  std::vector<Target> targets;
+  const std::hash<std::string_view> hash;
 
-  for (const StudioLine& line : decks.lines) {
+  for (const StudioLine& line : *decks.lines) {
     if (line.Alerts.empty()) continue;
     const size_t barPos = barLineOf(decks.layout, line.Line);
     if (barPos == 0) continue;  // not on the bar: its alerts are silent
-    const LineInfo& bar = decks.layout[barPos - 1];
+    targets.clear();
+    for (const std::string& key : decks.layout[barPos - 1].Keys)
+      if (key.empty() || key.front() != 'n') {  // headlines are never watched
+        std::string_view sym = symOfKey(key);
+        targets.push_back(Target{&key, sym, hash(sym)});
+      }
 
     for (const AlertRule& rule : line.Alerts) {
       if (rule.Off || expired(rule, now)) continue;
-      const std::string identity = ruleIdentity(rule);
-      auto evaluate = [&](const std::string& sym, const Quote& q) {
+      const std::string keyPrefix = alertKey(line.Line, rule, "");
+      auto evaluate = [&](std::string_view sym, const Quote& q) {
         AlertTest t = alertTest(rule.C, rule.V, q);
         if (!t.applicable) return;  // leaves the state as it was
-        considerKey(alertKey(line.Line, identity, sym), static_cast<int64_t>(barPos), sym, t.hit, now, line, rule,
-                    q);
+        std::string key = keyPrefix;
+        key += sym;
+        considerKey(key, static_cast<int64_t>(barPos), sym, t.hit, now, line, rule, q);
       };
 
+      const bool any = anySymbol(rule);
+      const std::string_view who = rule.Who;
+      const size_t whoHash = any ? 0 : hash(who);
       bool targeted = false;
-      for (const std::string& key : bar.Keys) {
-        if (!key.empty() && key.front() == 'n') continue;  // headlines are never watched
-        std::string_view sym = symOfKey(key);
-        if (!anySymbol(rule) && rule.Who != sym) continue;
+      for (Target& t : targets) {
+        if (!any && (t.symHash != whoHash || who != t.sym)) continue;
         targeted = true;
-        evaluate(std::string(sym), quoteOfKey(key));
+        if (!t.quote) t.quote = quoteOfKey(*t.key);
+        evaluate(t.sym, *t.quote);
       }
       // A symbol that is not on its line is still watched by its bare name.
-      if (!targeted && !anySymbol(rule)) evaluate(rule.Who, host_.quoteOf ? host_.quoteOf(rule.Who) : Quote{});
+      if (!targeted && !any) evaluate(rule.Who, host_.quoteOf ? host_.quoteOf(rule.Who) : Quote{});
     }
   }
 }
@@ -69,7 +88,7 @@ void Alerter::consider(int64_t barPos, const std::string& sym, bool hit, WallTim
   considerKey(alertKey(line.Line, rule, sym), barPos, sym, hit, now, line, rule, q);
 }
 
-void Alerter::considerKey(const std::string& key, int64_t barPos, const std::string& sym, bool hit, WallTime now,
+void Alerter::considerKey(const std::string& key, int64_t barPos, std::string_view sym, bool hit, WallTime now,
                           const StudioLine& line, const AlertRule& rule, const Quote& q) {
   {
     std::lock_guard lock(mu);
@@ -88,7 +107,7 @@ void Alerter::considerKey(const std::string& key, int64_t barPos, const std::str
       writeOnceLocked();  // a failed write still keeps the key for this run
     }
   }
-  fire(barPos, sym, now, line, rule, q);
+  fire(barPos, std::string(sym), now, line, rule, q);
 }
 
 }  // namespace tw

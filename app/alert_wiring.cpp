@@ -1,5 +1,7 @@
 #include "app/alert_wiring.h"
 
+#include <optional>
+
 #include "app/ticker_service.h"
 #include "decks/studio_store.h"
 #include "market/feed.h"
@@ -18,9 +20,32 @@ void wireAlerts(TickerService& svc) {
   std::shared_ptr<Alerter> al = svc.al;
   if (!al) return;
   AlertHost host;
-  host.decks = [sd = svc.sd] {
+  // What the evaluation reads of the published lines (those with alerts:
+  // slot, name, market, alerts) is copied once per publish that changed the
+  // lines, not once a second; the deck store's lines change only by publishing.
+  struct LinesCopy {
+    std::optional<uint64_t> publishCount;  // guarded by the deck store's lock
+    std::shared_ptr<const std::vector<StudioLine>> lines;
+  };
+  host.decks = [sd = svc.sd, copy = std::make_shared<LinesCopy>()] {
+    AlertDecks out;
     std::lock_guard lock(sd->mu);
-    return AlertDecks{sd->published, sd->current};
+    if (copy->publishCount != sd->publishCount || !copy->lines) {
+      auto lines = std::make_shared<std::vector<StudioLine>>();
+      for (const StudioLine& line : sd->published) {
+        if (line.Alerts.empty()) continue;
+        StudioLine& l = lines->emplace_back();
+        l.Line = line.Line;
+        l.Name = line.Name;
+        l.Mk = line.Mk;
+        l.Alerts = line.Alerts;
+      }
+      copy->lines = std::move(lines);
+      copy->publishCount = sd->publishCount;
+    }
+    out.lines = copy->lines;
+    out.layout = sd->current;
+    return out;
   };
   host.quote = [fd = svc.fd](const std::string& key) { return fd ? fd->quote(key) : Quote{}; };
   host.quoteOf = [svc = &svc](const std::string& sym) { return svc->quoteOf(sym); };

@@ -71,7 +71,7 @@ struct AlertFixture : ::testing::Test {
     AlertHost host;
     host.decks = [this] {
       std::lock_guard lock(m);
-      return AlertDecks{lines, layout};
+      return AlertDecks{std::make_shared<const std::vector<StudioLine>>(lines), layout};
     };
     host.quote = [this](const std::string& key) {
       std::lock_guard lock(m);
