@@ -7,6 +7,7 @@
 // the rest of the program through an AlertHost. The lock mu guards the
 // evaluation state, the once-set, the quiet-hours count and every write of
 // the alert files; it is never held while an alert fires.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -87,6 +88,8 @@ class Alerter {
 
   // Waits for the channel sends and log appends started so far.
   void waitForJobs() { jobs_.wait(); }
+  // Passes the alert loop has finished, so a test can tell one has run.
+  uint64_t loopPasses() const { return passes_.load(); }
 
   std::mutex mu;
   std::unordered_map<std::string, AlertState> state;
@@ -105,6 +108,7 @@ class Alerter {
   std::shared_ptr<Clock> clock_;
   AlertHost host_;
   std::shared_ptr<DeliveryChannels> channels_;  // guarded by mu
+  std::atomic<uint64_t> passes_{0};
   Jobs jobs_;  // last: waited for before anything else goes
 };
 

@@ -24,6 +24,7 @@ void Alerter::watchAlerts(std::stop_token stop) {
     } catch (const std::exception& e) {
       logLine(std::string("alerts: ") + e.what());
     }
+    ++passes_;
   }
 }
 

@@ -50,14 +50,24 @@ struct AlertService : ::testing::Test {
     return program->registry.call(name, args);
   }
   std::string data(const std::string& name) { return (dir.path() / "Tickwell" / name).string(); }
-  // One more second: the alert loop runs a pass and goes back to sleep.
-  void second() {
-    fake.clock->advance(1s);
-    ASSERT_TRUE(fake.clock->waitForSleep(1s));
+  // Moves the clock past the alerts' hold and waits for a pass of the alert
+  // loop that the start sequence started (nudging the clock on should the
+  // loop not have been asleep yet when it moved).
+  void passTheHold() {
+    Alerter& al = *program->svc->al;
+    const uint64_t before = al.loopPasses();
+    fake.clock->advance(91s);
+    for (int i = 0; i < 1000 && al.loopPasses() == before; ++i) {
+      std::this_thread::sleep_for(1ms);
+      if (i % 50 == 49) fake.clock->advance(1s);
+    }
+    ASSERT_GT(al.loopPasses(), before) << "the alert loop runs no pass";
   }
+  // One evaluation pass now, as the loop makes them, on the test's thread.
+  void pass() { program->svc->al->checkAlerts(fake.clock->now()); }
 };
 
-TEST_F(AlertService, ADeckAlertFiresFromTheAlertLoop) {
+TEST_F(AlertService, ADeckAlertFiresInTheRunningProgram) {
   TickerService& svc = start();
   StudioLine deck = test::crypto(1, {"PEPE"});
   deck.Name = "Memes";
@@ -71,12 +81,11 @@ TEST_F(AlertService, ADeckAlertFiresFromTheAlertLoop) {
   auto published = call("StudioPublish", Json::array({Json::array({Json(deck)})}));
   ASSERT_TRUE(published.ok()) << published.error();
 
+  passTheHold();
   svc.fd->set("PEPE", "Coinbase", "USD", true, 0.00001, 0.00001, 0, 0, 1);
-  ASSERT_TRUE(fake.clock->waitForSleep(1s));
-  fake.clock->advance(91s);  // past the hold: one pass sees the price below the level
-  ASSERT_TRUE(fake.clock->waitForSleep(1s));
+  pass();
   svc.fd->set("PEPE", "Coinbase", "USD", true, 0.000021, 0.00001, 0, 0, 1);
-  second();
+  pass();
   fake.shell->drain();
 
   auto alerts = fake.shell->eventsNamed("alert");
@@ -99,6 +108,24 @@ TEST_F(AlertService, ADeckAlertFiresFromTheAlertLoop) {
   ASSERT_TRUE(report.ok()) << report.error();
   ASSERT_EQ(report->at("alerts").size(), 1u);
   EXPECT_EQ(report->at("since"), alerts[0].data["time"]);
+
+  // A new publish reaches the loop: the rule switched off fires no more.
+  deck.Alerts[0].Off = true;
+  ASSERT_TRUE(call("StudioPublish", Json::array({Json::array({Json(deck)})})).ok());
+  svc.fd->set("PEPE", "Coinbase", "USD", true, 0.00001, 0.00001, 0, 0, 1);
+  pass();
+  svc.fd->set("PEPE", "Coinbase", "USD", true, 0.000021, 0.00001, 0, 0, 1);
+  pass();
+  fake.shell->drain();
+  EXPECT_EQ(fake.shell->eventsNamed("alert").size(), 1u);
+  deck.Alerts[0].Off = false;
+  ASSERT_TRUE(call("StudioPublish", Json::array({Json::array({Json(deck)})})).ok());
+  svc.fd->set("PEPE", "Coinbase", "USD", true, 0.00001, 0.00001, 0, 0, 1);
+  pass();
+  svc.fd->set("PEPE", "Coinbase", "USD", true, 0.000021, 0.00001, 0, 0, 1);
+  pass();
+  fake.shell->drain();
+  EXPECT_EQ(fake.shell->eventsNamed("alert").size(), 2u);
 }
 
 TEST_F(AlertService, BoundOperations) {
