@@ -55,10 +55,6 @@ class Alerter {
   // ---- evaluation ----
   // One pass over every rule of every deck line shown on the bar.
   void checkAlerts(WallTime now);
-  // The edge and frequency decision for one applicable evaluation; fires
-  // when it passes.
-  void consider(int64_t barPos, const std::string& sym, bool hit, WallTime now, const StudioLine& line,
-                const AlertRule& rule, const Quote& q);
   // Evaluates every second; sends the summary when quiet hours end.
   void watchAlerts(std::stop_token stop);
 
@@ -100,8 +96,10 @@ class Alerter {
   int64_t held = 0;  // alerts reduced by quiet hours since they last ended
 
  private:
-  void considerKey(const std::string& key, int64_t barPos, std::string_view sym, bool hit, WallTime now,
-                   const StudioLine& line, const AlertRule& rule, const Quote& q);
+  // The edge and frequency decision for one applicable evaluation of an
+  // alert key; fires when it passes.
+  void consider(const std::string& key, int64_t barPos, std::string_view sym, bool hit, WallTime now,
+                const StudioLine& line, const AlertRule& rule, const Quote& q);
   void writeOnceLocked();
   void quietEnded(WallTime now);
 

@@ -64,7 +64,7 @@ void Alerter::checkAlerts(WallTime now) {
         if (!t.applicable) return;  // leaves the state as it was
         std::string key = keyPrefix;
         key += sym;
-        considerKey(key, static_cast<int64_t>(barPos), sym, t.hit, now, line, rule, q);
+        consider(key, static_cast<int64_t>(barPos), sym, t.hit, now, line, rule, q);
       };
 
       const bool any = anySymbol(rule);
@@ -83,13 +83,8 @@ void Alerter::checkAlerts(WallTime now) {
   }
 }
 
-void Alerter::consider(int64_t barPos, const std::string& sym, bool hit, WallTime now, const StudioLine& line,
-                       const AlertRule& rule, const Quote& q) {
-  considerKey(alertKey(line.Line, rule, sym), barPos, sym, hit, now, line, rule, q);
-}
-
-void Alerter::considerKey(const std::string& key, int64_t barPos, std::string_view sym, bool hit, WallTime now,
-                          const StudioLine& line, const AlertRule& rule, const Quote& q) {
+void Alerter::consider(const std::string& key, int64_t barPos, std::string_view sym, bool hit, WallTime now,
+                       const StudioLine& line, const AlertRule& rule, const Quote& q) {
   {
     std::lock_guard lock(mu);
     AlertState& s = state[key];
