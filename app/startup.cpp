@@ -1,7 +1,7 @@
 #include "app/startup.h"
 
-#include "app/globals.h"
-#include "app/log.h"
+#include "base/globals.h"
+#include "base/log.h"
 #include "app/watchdog.h"
 #include "market/exchange_poll.h"
 #include "decks/studio_store.h"

@@ -1,6 +1,6 @@
 #include "app/ticker_service.h"
 
-#include "app/log.h"
+#include "base/log.h"
 #include "app/startup.h"
 #include "decks/bind.h"
 #include "decks/line_info.h"

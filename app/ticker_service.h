@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
-#include "app/shared_text.h"
-#include "app/tasks.h"
+#include "app/settings_store.h"
+#include "base/shared_text.h"
+#include "base/tasks.h"
 #include "decks/deck_hooks.h"
 #include "desktop/bar_lines.h"
 #include "desktop/edge.h"

@@ -1,5 +1,5 @@
 // The tray menu, the global shortcuts, and the settings and studio windows.
-#include "app/log.h"
+#include "base/log.h"
 #include "app/startup.h"
 
 namespace tw {

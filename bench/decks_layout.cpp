@@ -2,7 +2,7 @@
 // components; the quote pump's pass with 6 lines of 50 keys each.
 #include <benchmark/benchmark.h>
 
-#include "app/settings.h"
+#include "app/settings_store.h"
 #include "app/ticker_service.h"
 #include "decks/layout.h"
 #include "decks/studio_store.h"

@@ -2,7 +2,7 @@
 // line slots, and exporting a deck to a file or the clipboard.
 #include "decks/studio_ops.h"
 
-#include "app/log.h"
+#include "base/log.h"
 #include "app/ticker_service.h"
 #include "decks/studio_store.h"
 #include "platform/files.h"

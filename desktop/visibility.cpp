@@ -1,6 +1,6 @@
 #include "desktop/visibility.h"
 
-#include "app/log.h"
+#include "base/log.h"
 #include "app/ticker_service.h"
 #include "desktop/card.h"
 #include "desktop/placement.h"

@@ -2,7 +2,7 @@
 // loop that loads them, and the merged list `market` the rules rank.
 #include <algorithm>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "market/exchange_poll.h"
 #include "market/exchange_table.h"
 #include "market/tables.h"

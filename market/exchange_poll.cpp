@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <thread>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "market/exchange_table.h"
 #include "market/tables.h"
 

@@ -6,7 +6,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "app/globals.h"
+#include "base/globals.h"
 
 namespace tw {
 namespace {

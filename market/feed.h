@@ -22,7 +22,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "app/tasks.h"
+#include "base/tasks.h"
 #include "market/market_row.h"
 #include "market/quote.h"
 #include "market/tables.h"

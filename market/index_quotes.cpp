@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "market/feed.h"
 #include "market/tables.h"
 

@@ -1,7 +1,7 @@
 // Set, CopyStyle and ResetLine: the key vocabulary, its checks and side effects.
 #include <gtest/gtest.h>
 
-#include "app/settings.h"
+#include "app/settings_store.h"
 #include "app/ticker_service.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"

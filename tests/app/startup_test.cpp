@@ -4,8 +4,8 @@
 
 #include <thread>
 
-#include "app/globals.h"
-#include "app/log.h"
+#include "base/globals.h"
+#include "base/log.h"
 #include "app/startup.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"

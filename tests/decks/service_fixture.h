@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
-#include "app/settings.h"
+#include "base/globals.h"
+#include "app/settings_store.h"
 #include "app/ticker_service.h"
 #include "deck_builders.h"
 #include "decks/studio_store.h"

@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "app/startup.h"
 #include "deck_builders.h"
 #include "decks/studio_store.h"

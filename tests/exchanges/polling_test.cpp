@@ -7,7 +7,7 @@
 #include <cmath>
 #include <thread>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "fixtures.h"
 #include "market/exchange_poll.h"
 #include "market/exchange_table.h"

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <thread>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "market/feed.h"
 #include "platform/fake/manual_clock.h"
 #include "support/crypto_messages.h"
