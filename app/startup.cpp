@@ -2,6 +2,7 @@
 
 #include "base/globals.h"
 #include "base/log.h"
+#include "base/panic.h"
 #include "app/watchdog.h"
 #include "market/exchange_poll.h"
 #include "decks/studio_store.h"
@@ -100,7 +101,10 @@ std::unique_ptr<Program> startUp(Platform platform, const StartupOptions& option
   app.registry = &program->registry;
   app.assets = options.assets;
   app.onError = [](const std::string& what) { logLine("error: " + what + "\n" + threadStacks(64 << 10)); };
-  app.onPanic = [](const std::string& what) { logLine("panic: " + what + "\n" + threadStacks(64 << 10)); };
+  // Queued UI work and the background tasks report their panics alike.
+  auto panic = [](const std::string& what) { logLine("panic: " + what + "\n" + threadStacks(64 << 10)); };
+  setPanicHandler(panic);
+  app.onPanic = panic;
   app.onSecondLaunch = [svc = svc.get()] {
     if (svc->settingsWin) openSettings(*svc);
   };

@@ -128,13 +128,7 @@ void startDrag(TickerService& svc) {
   closeCard(svc);
   svc.edge.release();
   const int32_t grab = svc.plat.os->cursor().Y - svc.edge.last().T;
-  svc.tasks.spawn([&svc, grab](std::stop_token stop) {
-    try {
-      dragTask(svc, grab, stop);
-    } catch (const std::exception& e) {
-      logLine(std::string("drag: ") + e.what());
-    }
-  });
+  svc.tasks.spawn([&svc, grab](std::stop_token stop) { dragTask(svc, grab, stop); });
 }
 
 }  // namespace tw

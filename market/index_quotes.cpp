@@ -68,7 +68,7 @@ void Feed::indexLoop(std::stop_token stop) {
     {
       std::vector<std::jthread> requests;
       for (const auto& row : indexTable())
-        requests.emplace_back([this, &http, &row] { requestIndex(*this, http, row); });
+        requests.emplace_back([this, &http, &row] { runGuarded([&] { requestIndex(*this, http, row); }); });
     }
     if (!clock->sleepFor(Millis{60000}, stop)) return;
   }

@@ -200,5 +200,29 @@ TEST_F(StartupFixture, PanicInQueuedWorkIsLoggedAndTheThreadCarriesOn) {
   EXPECT_TRUE(loggedLine("panic: boom\n"));
 }
 
+TEST_F(StartupFixture, PanicInATaskIsLoggedWithTheStacksAndTheProgramCarriesOn) {
+  start();
+  fake.shell->start();
+  program->svc->tasks.spawn([](std::stop_token) { throw std::runtime_error("task boom"); });
+  bool panicked = false;
+  for (int i = 0; i < 5000 && !panicked; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    panicked = loggedLine("panic: task boom\n");
+  }
+  ASSERT_TRUE(panicked);
+  {
+    // The threads' state follows, as for a panic in queued UI work.
+    std::lock_guard lock(m);
+    bool withStacks = false;
+    for (auto& l : logged)
+      withStacks |= l.find("panic: task boom\n") != std::string::npos && l.find("\nthread ") != std::string::npos;
+    EXPECT_TRUE(withStacks);
+  }
+  // The UI thread and the other tasks still answer.
+  program->svc->Set(0, "volume", "55");
+  fake.shell->drain();
+  EXPECT_EQ(program->svc->st->get().Volume, 55);
+}
+
 }  // namespace
 }  // namespace tw
