@@ -82,9 +82,9 @@ std::unique_ptr<Program> startUp(Platform platform, const StartupOptions& option
   svc->fd = fd;
   svc->sd = sd;
   // Faults inside the exchange client are reported as errors ("exchange prices: ...").
-  fd->ex->reportError = [svc = svc.get()](const std::string& context, const std::string& text) {
+  fd->exchanges().setErrorReporter([svc = svc.get()](const std::string& context, const std::string& text) {
     if (svc->sendError) svc->sendError(context + ": " + text);
-  };
+  });
   program->svc = svc;
 
   // 5: the log.
@@ -171,10 +171,7 @@ void startSequence(Program& program) {
 
   // 3: the market refreshes recompute the layout. The news store's hook
   // comes with the news store.
-  {
-    std::lock_guard lock(svc.fd->mu);
-    svc.fd->onMarket = [&svc] { svc.relayout(); };
-  }
+  svc.fd->setOnMarket([&svc] { svc.relayout(); });
 
   // 5: the layout once, then the quote store's workers (which need a network;
   // a platform without one runs without them).

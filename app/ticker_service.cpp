@@ -17,7 +17,7 @@ TickerService::TickerService(Platform platform)
 TickerService::~TickerService() {
   tasks.stopAll();
   // The quote store's workers call back into the service: stop them while it is whole.
-  if (fd) fd->tasks.stopAll();
+  if (fd) fd->stop();
 }
 
 Settings TickerService::SettingsOp() { return st->get(); }

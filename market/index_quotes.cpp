@@ -32,7 +32,7 @@ namespace {
 
 void requestIndex(Feed& fd, const std::shared_ptr<HttpClient>& http, const IndexInfo& row) {
   HttpRequest req;
-  req.url = fd.endpoints.yahoo + "/v8/finance/chart/" + chartSegment(row.yahoo) + "?range=1d&interval=1d";
+  req.url = fd.endpoints().yahoo + "/v8/finance/chart/" + chartSegment(row.yahoo) + "?range=1d&interval=1d";
   req.headers = {{"User-Agent", "Mozilla/5.0"}};
   req.timeout = Millis{10000};
   auto resp = http->send(req);
@@ -62,7 +62,7 @@ void requestIndex(Feed& fd, const std::shared_ptr<HttpClient>& http, const Index
 }  // namespace
 
 void Feed::indexLoop(std::stop_token stop) {
-  std::shared_ptr<HttpClient> http = net.http;  // one client for every request
+  std::shared_ptr<HttpClient> http = net_.http;  // one client for every request
   if (!http) return;
   while (!stop.stop_requested()) {
     {
@@ -70,7 +70,7 @@ void Feed::indexLoop(std::stop_token stop) {
       for (const auto& row : indexTable())
         requests.emplace_back([this, &http, &row] { runGuarded([&] { requestIndex(*this, http, row); }); });
     }
-    if (!clock->sleepFor(Millis{60000}, stop)) return;
+    if (!clock_->sleepFor(Millis{60000}, stop)) return;
   }
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "service_fixture.h"
+#include "support/feed_access.h"
 
 namespace tw {
 namespace {
@@ -89,17 +90,14 @@ TEST_F(LineQuotes, ThePumpSendsOnlyWhatChanged) {
 
 TEST_F(LineQuotes, QuoteOfPrefersTheCoinThenTheStockThenTheIndex) {
   tick("BTC", 100);
-  {
-    std::lock_guard lock(fd.mu);
-    Quote stock;
-    stock.Kind = "stock";
-    stock.Sym = "BTC";
-    stock.Price = 5;
-    fd.stock["BTC"] = stock;
-    stock.Sym = "AAPL";
-    stock.Price = 200;
-    fd.stock["AAPL"] = stock;
-  }
+  Quote stock;
+  stock.Kind = "stock";
+  stock.Sym = "BTC";
+  stock.Price = 5;
+  FeedAccess::putStock(fd, stock);
+  stock.Sym = "AAPL";
+  stock.Price = 200;
+  FeedAccess::putStock(fd, stock);
   EXPECT_EQ(svc.quoteOf("BTC").Kind, "crypto");
   EXPECT_EQ(svc.quoteOf("BTC").Price, 100);
   EXPECT_EQ(svc.quoteOf("AAPL").Kind, "stock");

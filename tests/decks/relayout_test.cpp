@@ -135,9 +135,8 @@ TEST_F(Relayout, NewsLinesComeWithTheirHeadlines) {
 TEST_F(Relayout, WithoutHooksTheQuoteStoreIsReAimed) {
   svc.deckHooks = DeckHooks{};
   svc.StudioPublish({crypto(1, {"pepe", "ETH"})});
-  std::lock_guard lock(svc.fd->mu);
-  EXPECT_EQ(svc.fd->cbList, (Keys{"ETH", "PEPE"}));
-  EXPECT_TRUE(svc.fd->crypto.count("PEPE"));
+  EXPECT_EQ(svc.fd->streamLists().coinbase, (Keys{"ETH", "PEPE"}));
+  EXPECT_EQ(svc.fd->quote("c:PEPE").Kind, "crypto");
 }
 
 TEST_F(Relayout, ConcurrentRunsActOnlyOnTheirOwnChanges) {

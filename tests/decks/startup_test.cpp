@@ -47,21 +47,21 @@ TEST_F(DeckStartup, StoredDecksAreStreamedAndShownFromTheStart) {
   dir.write("Tickwell/lines.json", linesText({l}));
   start();
   TickerService& svc = *program->svc;
-  {
-    std::lock_guard lock(svc.fd->mu);
-    EXPECT_EQ(svc.fd->cbList, Keys{"PEPE"});  // step 2: the stored layout's coins
-  }
+  EXPECT_EQ(svc.fd->streamLists().coinbase, Keys{"PEPE"});  // the stored layout's coins
   EXPECT_EQ(svc.Layout()[0].Keys, (Keys{"c:PEPE", "x:upbit/KRW:BTC"}));
 
   fake.shell->start();
   fake.shell->drain();
   // The start-up relayout finds the stored layout unchanged: no event.
   EXPECT_TRUE(fake.shell->eventsNamed("layout").empty());
-  // The market hook is relayout.
-  {
-    std::lock_guard lock(svc.fd->mu);
-    EXPECT_TRUE(static_cast<bool>(svc.fd->onMarket));
-  }
+  // The market hook is relayout (every relayout asks whether a broker is connected).
+  std::atomic<int> relayouts{0};
+  svc.deckHooks.brokerConnected = [&] {
+    ++relayouts;
+    return false;
+  };
+  svc.fd->marketChanged();
+  EXPECT_EQ(relayouts, 1);
   // The pump runs every 250 ms.
   ASSERT_TRUE(fake.clock->waitForSleep(250ms));
   svc.fd->set("PEPE", "Coinbase", "USD", true, 0.00001, 0.00002, 0, 0, 1);

@@ -101,9 +101,8 @@ TEST_F(StreamsTest, ProductListSplitsTheCoins) {
     return lastSubscription() == R"({"channels":["ticker"],"product_ids":["BTC-USD","DAI-USD"],"type":"subscribe"})" &&
            lastBinanceTarget() == "/stream?streams=btcusdt@ticker/ethusdt@ticker/solusdt@ticker";
   }));
-  std::lock_guard lock(fd->mu);
-  EXPECT_EQ(fd->cbList, (std::vector<std::string>{"BTC", "DAI"}));
-  EXPECT_EQ(fd->bnList, (std::vector<std::string>{"ETH", "SOL", "USDT"}));
+  EXPECT_EQ(fd->streamLists().coinbase, (std::vector<std::string>{"BTC", "DAI"}));
+  EXPECT_EQ(fd->streamLists().binance, (std::vector<std::string>{"ETH", "SOL", "USDT"}));
 }
 
 TEST_F(StreamsTest, ProductLoaderResubscribesEveryCoinEverWatched) {
@@ -112,9 +111,8 @@ TEST_F(StreamsTest, ProductLoaderResubscribesEveryCoinEverWatched) {
   fd->watch({"PEPE"});
   spawn(&Feed::coinbaseProducts);
   ASSERT_TRUE(eventually([&] { return loaderDone(); }));
-  std::lock_guard lock(fd->mu);
-  EXPECT_EQ(fd->cbList, (std::vector<std::string>{"BTC", "ETH"}));
-  EXPECT_EQ(fd->bnList,
+  EXPECT_EQ(fd->streamLists().coinbase, (std::vector<std::string>{"BTC", "ETH"}));
+  EXPECT_EQ(fd->streamLists().binance,
             (std::vector<std::string>{"ADA", "AVAX", "BNB", "DOGE", "DOT", "LINK", "PEPE", "SOL", "XRP"}));
 }
 
@@ -160,7 +158,7 @@ TEST_F(StreamsTest, RefusedAndSilentStreamsLogAndRetryEveryFiveSeconds) {
   e.coinbaseWs = "ws://127.0.0.1:" + std::to_string(test::refusedPort());
   e.binanceWs = "ws://127.0.0.1:" + std::to_string(silent.port());
   makeFeed(e);
-  fd->limits.wsConnectTimeout = milliseconds{400};
+  fd->setLimits({.wsConnectTimeout = milliseconds{400}});
   spawn(&Feed::coinbase);
   spawn(&Feed::binance);
   ASSERT_TRUE(eventually([&] { return logsContaining("[coinbase] ") == 1 && logsContaining("[binance] ") == 1; }));
@@ -242,7 +240,7 @@ TEST_F(StreamsTest, StoppingTheStoreEndsBlockedKeepers) {
   auto e = endpoints();
   e.binanceWs = "ws://127.0.0.1:" + std::to_string(silent.port());
   makeFeed(e);
-  fd->limits.wsConnectTimeout = seconds{30};
+  fd->setLimits({.wsConnectTimeout = seconds{30}});
   spawn(&Feed::coinbase);
   spawn(&Feed::binance);
   ASSERT_TRUE(eventually([&] { return cbWs.openCount() == 1; }));
