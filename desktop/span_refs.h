@@ -10,7 +10,7 @@
 
 namespace tw {
 
-class TickerService;
+class Bars;
 
 struct SpanRef {
   std::string name;
@@ -19,10 +19,10 @@ struct SpanRef {
   bool active = false;
 };
 
-std::vector<SpanRef> spanRefs(TickerService& svc);
+std::vector<SpanRef> spanRefs(Bars& bars);
 
 // Whether the bars belong on screen now: not stepped aside for a full-screen
 // program and, with auto-hide on, revealed, or a card open, or a drag under way.
-bool barsShouldShow(TickerService& svc, const Settings& s);
+bool barsShouldShow(Bars& bars, const Settings& s);
 
 }  // namespace tw

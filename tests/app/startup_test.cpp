@@ -164,7 +164,7 @@ TEST_F(StartupFixture, TrayMenuFollowsTheSettings) {
   ASSERT_TRUE(fake.shell->clickTray("Take — stop, scroll and open a symbol card"));
   fake.shell->drain();
   tray = fake.shell->tray();
-  EXPECT_EQ(program->svc->st->get().Mouse, "take");
+  EXPECT_EQ(program->svc->settingsStore->get().Mouse, "take");
   EXPECT_FALSE(tray[3].children[0].checked);
   EXPECT_TRUE(tray[3].children[1].checked);
 
@@ -172,7 +172,7 @@ TEST_F(StartupFixture, TrayMenuFollowsTheSettings) {
   ASSERT_TRUE(fake.shell->pressShortcut("Ctrl+Alt+B"));  // and the hide shortcut hides
   fake.shell->drain();
   tray = fake.shell->tray();
-  EXPECT_EQ(program->svc->st->get().Mouse, "pass");
+  EXPECT_EQ(program->svc->settingsStore->get().Mouse, "pass");
   EXPECT_TRUE(tray[3].children[0].checked);
   EXPECT_FALSE(tray[2].checked);
   ASSERT_TRUE(fake.shell->pressShortcut("Ctrl+Alt+B"));
@@ -221,7 +221,7 @@ TEST_F(StartupFixture, PanicInATaskIsLoggedWithTheStacksAndTheProgramCarriesOn) 
   // The UI thread and the other tasks still answer.
   program->svc->Set(0, "volume", "55");
   fake.shell->drain();
-  EXPECT_EQ(program->svc->st->get().Volume, 55);
+  EXPECT_EQ(program->svc->settingsStore->get().Volume, 55);
 }
 
 }  // namespace

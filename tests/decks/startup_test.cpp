@@ -47,7 +47,7 @@ TEST_F(DeckStartup, StoredDecksAreStreamedAndShownFromTheStart) {
   dir.write("Tickwell/lines.json", linesText({l}));
   start();
   TickerService& svc = *program->svc;
-  EXPECT_EQ(svc.fd->streamLists().coinbase, Keys{"PEPE"});  // the stored layout's coins
+  EXPECT_EQ(svc.feed->streamLists().coinbase, Keys{"PEPE"});  // the stored layout's coins
   EXPECT_EQ(svc.Layout()[0].Keys, (Keys{"c:PEPE", "x:upbit/KRW:BTC"}));
 
   fake.shell->start();
@@ -56,15 +56,15 @@ TEST_F(DeckStartup, StoredDecksAreStreamedAndShownFromTheStart) {
   EXPECT_TRUE(fake.shell->eventsNamed("layout").empty());
   // The market hook is relayout (every relayout asks whether a broker is connected).
   std::atomic<int> relayouts{0};
-  svc.deckHooks.brokerConnected = [&] {
+  svc.decks.hooks.brokerConnected = [&] {
     ++relayouts;
     return false;
   };
-  svc.fd->marketChanged();
+  svc.feed->marketChanged();
   EXPECT_EQ(relayouts, 1);
   // The pump runs every 250 ms.
   ASSERT_TRUE(fake.clock->waitForSleep(250ms));
-  svc.fd->set("PEPE", "Coinbase", "USD", true, 0.00001, 0.00002, 0, 0, 1);
+  svc.feed->set("PEPE", "Coinbase", "USD", true, 0.00001, 0.00002, 0, 0, 1);
   fake.clock->advance(250ms);
   ASSERT_TRUE(fake.clock->waitForSleep(250ms));
   auto quotes = fake.shell->eventsNamed("quotes");

@@ -70,7 +70,7 @@ class HeadlessPlacement : public ::testing::Test {
       scenario();
       // Out of the next test's way: every bar hidden, every strip given back.
       svc->tasks.stopAll();
-      svc->st->update([](Settings& s) { s.Hidden = true; });
+      svc->settingsStore->update([](Settings& s) { s.Hidden = true; });
       svc->app->runOnUi([this] { svc->applyNow(); });
       svc->app->quit();
     });
@@ -166,7 +166,7 @@ TEST_F(HeadlessPlacement, ThreeMonitors) {
   run([&] {
     auto all = svc->plat.os->monitors();
     ASSERT_EQ(all.size(), 3u);
-    EXPECT_EQ(monitorLabels(*svc)[2], "3 · 1920 × 1080");
+    EXPECT_EQ(svc->Monitors()[2], "3 · 1920 × 1080");
   });
 }
 
@@ -210,8 +210,8 @@ TEST_F(HeadlessPlacement, JoinMakesSpanWindowsAndHidingReleasesEverything) {
           << w.name << " at " << geometry(h).L << "," << geometry(h).T;
       EXPECT_TRUE(waitFor([&] { return monitor(w.monitor).work.T == M.T + 30; })) << w.name;
     }
-    EXPECT_EQ(spanInfo(*svc, "bar"), (std::vector<int64_t>{2, 3}));
-    EXPECT_EQ(spanInfo(*svc, "bar-s1"), (std::vector<int64_t>{0, 3}));
+    EXPECT_EQ(svc->SpanInfo("bar"), (std::vector<int64_t>{2, 3}));
+    EXPECT_EQ(svc->SpanInfo("bar-s1"), (std::vector<int64_t>{0, 3}));
 
     toggleHidden(*svc);
     for (size_t i = 0; i < 3; ++i)
@@ -238,12 +238,12 @@ TEST_F(HeadlessPlacement, FullScreenProgramMakesTheBarsStepAside) {
     EXPECT_TRUE(waitFor([&] { return !viewable(bar) && !viewable(bar2); }, 3s));
     auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - seen);
     EXPECT_LT(took.count(), 1000) << "steps aside within a poll or so";
-    EXPECT_TRUE(svc->fsHidden);
+    EXPECT_TRUE(svc->bars.fsHidden);
 
     XDestroyWindow(x, video);
     XSync(x, False);
     EXPECT_TRUE(waitFor([&] { return viewable(bar) && viewable(bar2); }, 3s)) << "back when it goes";
-    EXPECT_FALSE(svc->fsHidden);
+    EXPECT_FALSE(svc->bars.fsHidden);
     const Rect M = monitor(0).monitor;
     EXPECT_TRUE(waitFor([&] { return geometry(bar) == Rect{M.L, M.T, M.R, M.T + 30}; }));
   });
