@@ -1,5 +1,5 @@
 #pragma once
-// Shared inside desktop/: a copy of the span windows taken under the service's
+// Shared inside desktop/: a copy of the span windows taken under the bars'
 // span lock, so that windows are shown, hidden and placed without holding it.
 #include <string>
 #include <vector>
