@@ -12,7 +12,9 @@ verbose=0
 [ "${1:-}" = "-v" ] && verbose=1
 
 sources() {
-  git ls-files -- '*.h' '*.hpp' '*.cpp' '*.cc' | grep -v '^frontend/'
+  # Tracked files and new ones not yet added (but not ignored ones).
+  git ls-files -co --exclude-standard -- '*.h' '*.hpp' '*.cpp' '*.cc' | grep -v '^frontend/' |
+    while read -r f; do [ -f "$f" ] && echo "$f"; done
 }
 
 status=0
