@@ -14,7 +14,7 @@ verbose=0
 sources() {
   # Tracked files and new ones not yet added (but not ignored ones).
   git ls-files -co --exclude-standard -- '*.h' '*.hpp' '*.cpp' '*.cc' | grep -v '^frontend/' |
-    while read -r f; do [ -f "$f" ] && echo "$f"; done
+    while read -r f; do if [ -f "$f" ]; then echo "$f"; fi; done
 }
 
 status=0
