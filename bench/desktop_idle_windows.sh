@@ -88,7 +88,7 @@ done
 base=${programs[0]}
 for p in "${programs[@]}"; do
   avg=$(awk -v t="${total[$p]}" -v r="$rounds" 'BEGIN { printf "%.2f", t / r }')
-  ratio=$(awk -v t="${total[$p]}" -v b="${total[$base]}" 'BEGIN { printf "%.2f", b > 0 ? t / b : 0 }')
+  ratio=$(awk -v t="${total[$p]}" -v b="${total[$base]}" 'BEGIN { printf "%.2f", (b > 0 ? t / b : 0) }')
   echo "mean: $p: $avg % of a core; ratio to $base: $ratio"
 done
 kill "$others" 2>/dev/null
