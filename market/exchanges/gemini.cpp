@@ -1,5 +1,5 @@
 // Gemini. Markets: GET /v1/symbols (["btcusd","ethbtc","btcgusdperp",...]);
-// the symbol joins base and quote without a separator (see splitSymbols);
+// the symbol joins base and quote without a separator (see splitGeminiSymbols);
 // perpetuals end in "perp" and are left out. All tickers: GET /v1/pricefeed
 // ([{pair "BTCUSD", price, percentChange24h (a fraction)}]) — one request for
 // every market, though without open, high, low or volume. One market:
@@ -25,8 +25,8 @@ constexpr std::string_view kQuotes[] = {"rlusd", "pyusd", "usdt", "usdc", "gusd"
 // currency (btcgusd is BTC/GUSD because BTC is listed, paxgusd is PAXG/USD
 // because PAX is not), otherwise the next one whose base is known, and when no
 // base is known the shortest quote (the longest base). Known currencies are the
-// quotes and the bases of symbols that split only one way, growing as ambiguous
-// symbols are settled. Returns (id, base, quote) in the order given.
+// quotes and the bases of symbols that split only one way. Returns (id, base,
+// quote) in the order given.
 std::vector<std::array<std::string, 3>> splitGeminiSymbols(const std::vector<std::string>& ids) {
   struct Pending {
     std::string id;
@@ -47,17 +47,12 @@ std::vector<std::array<std::string, 3>> splitGeminiSymbols(const std::vector<std
     all.push_back(std::move(p));
   }
   auto baseOf = [](const Pending& p, std::string_view q) { return std::string_view(p.id).substr(0, p.id.size() - q.size()); };
-  for (bool settled = true; settled;) {
-    settled = false;
-    for (auto& p : all) {
-      if (!p.chosen.empty() || p.quotes.empty()) continue;
-      for (std::string_view q : p.quotes) {
-        if (known.count(baseOf(p, q))) {
-          p.chosen = q;
-          known.emplace(baseOf(p, q));
-          settled = true;
-          break;
-        }
+  for (auto& p : all) {
+    if (!p.chosen.empty()) continue;
+    for (std::string_view q : p.quotes) {
+      if (known.count(baseOf(p, q))) {
+        p.chosen = q;
+        break;
       }
     }
   }
@@ -80,7 +75,7 @@ class Gemini final : public Adapter {
     if (auto ok = expectArray(doc->root(), "symbols"); !ok) return fail(ok.error());
     std::vector<std::string> ids;
     doc->root().each([&](JVal s) {
-      std::string id = textOf(s);
+      std::string id = textOf(s);  // lower case as listed; folded so the quotes always match
       std::transform(id.begin(), id.end(), id.begin(), [](unsigned char c) { return std::tolower(c); });
       if (id.size() > 4 && id.compare(id.size() - 4, 4, "perp") == 0) return;
       ids.push_back(std::move(id));
