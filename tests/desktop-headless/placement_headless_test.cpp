@@ -32,14 +32,19 @@ using namespace std::chrono_literals;
 class HeadlessPlacement : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("XDG_CONFIG_HOME", home.file("config").c_str(), 1);
-    setenv("XDG_DATA_HOME", home.file("data").c_str(), 1);
-    setenv("XDG_CACHE_HOME", home.file("cache").c_str(), 1);
+    useHome("home");
     x = XOpenDisplay(nullptr);
     ASSERT_NE(x, nullptr) << "no display: run under scripts/headless.sh --monitors 3";
   }
   void TearDown() override {
     if (x) XCloseDisplay(x);
+  }
+
+  // The data folders of the next program (each run leaves its settings behind).
+  void useHome(const std::string& name) {
+    setenv("XDG_CONFIG_HOME", home.file(name + "/config").c_str(), 1);
+    setenv("XDG_DATA_HOME", home.file(name + "/data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", home.file(name + "/cache").c_str(), 1);
   }
 
   // Starts the program, runs the scenario beside its UI thread once it has
@@ -279,6 +284,7 @@ TEST_F(HeadlessPlacement, AnEndedProgramLeavesNothingBehind) {
   sigaction(SIGTERM, nullptr, &before);
   // Twice in one process: the second program must not meet anything of the first.
   for (int round = 1; round <= 2; ++round) {
+    useHome("round" + std::to_string(round));  // the first one ends hidden
     std::vector<NativeHandle> made;
     run([&] {
       ASSERT_TRUE(waitFor([&] { return viewable(handleOf("bar")); }))
