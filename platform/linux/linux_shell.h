@@ -56,6 +56,8 @@ class LinuxWindow final : public Window {
   GtkWindow* gtkWindow() const { return GTK_WINDOW(window_); }
   WebKitWebView* view() const { return view_; }
   bool closed() const { return closed_.load(); }
+  // What every bridge message of this window's page carries (UI thread).
+  const std::string& bridgeToken() const { return token_; }
   void loadPage();
   // Runs script in the page once it is loaded (dropped before that).
   void runScript(const std::string& script);
@@ -82,6 +84,7 @@ class LinuxWindow final : public Window {
   std::atomic<bool> closed_{false};
   bool pageRequested_ = false;
   double zoom_ = 1.0;
+  std::string token_;
   // A web process that keeps dying is reloaded after a growing delay.
   unsigned reloadDelay_ = 0;  // seconds; 0: none pending
   gint64 lastCrash_ = 0;      // monotonic microseconds
