@@ -76,7 +76,7 @@ Result<std::shared_ptr<ex::ExchangeClient>> exClient(Feed& fd, const std::string
     if (auto it = fd.ex->clients.find(id); it != fd.ex->clients.end()) return it->second;
     make = fd.ex->makeClient;
   }
-  std::shared_ptr<ex::ExchangeClient> client = make ? make(id) : newExchange(id, fd.net.http, fd.endpoints);
+  std::shared_ptr<ex::ExchangeClient> client = make ? make(id) : newExchange(id, fd.net.session(), fd.endpoints);
   if (!client) return fail("no client for " + id);
   auto loaded = client->loadMarkets();
   if (!loaded) {
@@ -197,6 +197,7 @@ Result<void> RequestExchange(Feed& fd, const std::string& name) {
   req.headers = {{"Content-Type", "application/json"}};
   req.body = Json{{"name", name}}.dump(-1, ' ', false, Json::error_handler_t::replace);
   req.timeout = Millis{10000};
+  req.maxBody = kServiceAnswerCap;
   if (!fd.net.http) return fail("no network");
   auto resp = fd.net.http->send(req);
   if (!resp) return fail(resp.error());

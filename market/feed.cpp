@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "app/globals.h"
+#include "app/log.h"
+#include "market/symbol_check.h"
 
 namespace tw {
 namespace {
@@ -69,6 +71,14 @@ void Feed::watch(const std::vector<std::string>& symbols) {
     for (auto& raw : symbols) {
       std::string sym = trimUpper(raw);
       if (sym.empty()) continue;
+      if (!isCoinSymbol(sym)) {
+        // Once per symbol: a deck that keeps it does not fill the log.
+        if (refusedSymbols_.insert(sym).second) {
+          Json shown = sym.size() > 40 ? sym.substr(0, 40) + "…" : sym;
+          logf("skipping the symbol {}: not a coin's symbol", shown.dump(-1, ' ', false, Json::error_handler_t::replace));
+        }
+        continue;
+      }
       wanted.insert(sym);
       if (crypto.find(sym) == crypto.end()) {
         Quote q;

@@ -155,6 +155,7 @@ class Feed {
   // Counts changes of the stream lists (guarded by mu), so a keeper can tell
   // that its subscription went stale while it was connecting.
   uint64_t listGeneration_ = 0;
+  TextSet refusedSymbols_;  // watched symbols that are no coin's, logged once each (mu)
 };
 
 // A new store with the index quotes and the sample coins watched.

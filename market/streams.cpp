@@ -51,7 +51,7 @@ void Feed::coinbaseProducts(std::stop_token stop) {
   TextSet has;
   for (;;) {
     if (stop.stop_requested()) return;
-    auto resp = net.http->get(endpoints.coinbaseRest + "/products", limits.productsTimeout);
+    auto resp = net.http->get(endpoints.coinbaseRest + "/products", limits.productsTimeout, {}, kMarketListAnswerCap);
     if (resp) {
       if (auto loaded = usdProducts(resp->body)) {
         has = std::move(*loaded);

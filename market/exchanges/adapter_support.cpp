@@ -173,6 +173,7 @@ Result<JsonDoc> Fetcher::get(const std::string& pathAndQuery) {
   req.url = base_ + pathAndQuery;
   req.timeout = timeout_;
   req.headers = {{"Accept", "application/json"}};
+  req.maxBody = kExchangeAnswerCap;
   auto resp = http_->send(req);
   if (!resp) return netError(resp.error());
   long status = resp->status;

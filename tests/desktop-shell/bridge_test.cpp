@@ -65,6 +65,10 @@ const post = (m) => window.webkit.messageHandlers.tickwell.postMessage(JSON.stri
 post({ id: 92, call: 'Report', args: ['frame', 1], token: parent.__tickwellToken });
 )";
 
+// Starting WebKit's processes and loading a first page takes seconds, many
+// more on a busy machine.
+constexpr std::chrono::seconds kFirstPage{40};
+
 class BridgeTest : public ShellTest {
  protected:
   struct Reports {
@@ -119,7 +123,8 @@ TEST_F(BridgeTest, CallsAndEventsMakeTheRoundTrip) {
   shell->createWindow(other);
 
   runShell([&] {
-    ASSERT_TRUE(waitFor([&] { return has("ready@bar") && has("ready@other"); })) << "the pages never got ready";
+    ASSERT_TRUE(waitFor([&] { return has("ready@bar") && has("ready@other"); }, kFirstPage))
+        << "the pages never got ready";
     EXPECT_EQ(get("echo@bar"), (Json{{"window", "bar"}, {"n", 42}, {"offUi", true}, {"ranOnUi", true}}));
     EXPECT_EQ(get("echo@other")["window"], "other");
     EXPECT_EQ(get("error@bar"), "it failed");
@@ -144,7 +149,7 @@ TEST_F(BridgeTest, OnlyThePageItselfCanCall) {
   bar.page = "/forged.html";
   shell->createWindow(bar);
   runShell([&] {
-    ASSERT_TRUE(waitFor([&] { return has("done"); })) << "the page's own call was not answered";
+    ASSERT_TRUE(waitFor([&] { return has("done"); }, kFirstPage)) << "the page's own call was not answered";
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_FALSE(has("no-token")) << "a message without the window's token was answered";
     EXPECT_FALSE(has("wrong-token")) << "a message with a wrong token was answered";
@@ -179,7 +184,7 @@ TEST_F(BridgeTest, PagesComeBackAfterTheirWebProcessDies) {
   bar.page = "/index.html";
   shell->createWindow(bar);
   runShell([&] {
-    ASSERT_TRUE(waitFor([&] { return has("ready@bar"); }));
+    ASSERT_TRUE(waitFor([&] { return has("ready@bar"); }, kFirstPage));
     auto pids = webProcesses();
     ASSERT_EQ(pids.size(), 1u);
     {
@@ -187,7 +192,7 @@ TEST_F(BridgeTest, PagesComeBackAfterTheirWebProcessDies) {
       reports.got.clear();
     }
     ::kill(pids[0], SIGKILL);
-    EXPECT_TRUE(waitFor([&] { return has("ready@bar"); })) << "the page was not reloaded";
+    EXPECT_TRUE(waitFor([&] { return has("ready@bar"); }, kFirstPage)) << "the page was not reloaded";
     std::lock_guard lock(em);
     ASSERT_FALSE(errors.empty());
     EXPECT_NE(errors[0].find("window bar"), std::string::npos) << errors[0];
