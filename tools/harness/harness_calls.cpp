@@ -146,7 +146,12 @@ void bindHarnessCalls(Registry& registry, fake::FakeShell& shell, fake::FakeDesk
     if (!args.is_array() || args.size() != 1 || !args[0].is_array()) return fail(usage);
     std::vector<TopWindow> windows;
     for (const Json& j : args[0]) {
-      if (!j.is_object() || !j.value("handle", Json()).is_number_integer()) return fail(usage);
+      if (!j.is_object() || !j.contains("handle") || !j["handle"].is_number_unsigned()) return fail(usage);
+      for (const char* number : {"pid", "owner"})
+        if (j.contains(number) && !j[number].is_number_integer()) return fail(usage);
+      for (const char* text : {"title", "className"})
+        if (j.contains(text) && !j[text].is_string()) return fail(usage);
+      if (j.contains("visible") && !j["visible"].is_boolean()) return fail(usage);
       TopWindow w;
       w.handle = j["handle"].get<NativeHandle>();
       w.pid = j.value("pid", int64_t{0});
