@@ -117,10 +117,14 @@ export class CardPage {
     this.link.hidden = text === "";
   }
 
-  // The symbol went to the trading program: say so until the next symbol.
+  // The symbol went to the trading program: say so in the button's place
+  // until the next symbol.
   handedOver(text: string): void {
+    if (!text) return;
     this.sent.textContent = text;
-    this.sent.hidden = text === "";
+    this.sent.title = text;  // a long program name is cut short on the card
+    this.sent.hidden = false;
+    this.link.hidden = true;
   }
 
   render(q: Quote): void {

@@ -215,6 +215,8 @@ describe("the card's link button", () => {
     await button().click();
     await expect.poll(() => card.textContent(".sent")).toBe("ETH copied — paste it in hero4");
     expect(await card.getAttribute(".sent", "role")).toBe("status");
+    // In the button's place.
+    expect(await button().isHidden()).toBe(true);
     let rec = await recorded();
     expect(rec.clipboard).toBe("ETH");
     expect(rec.started).toEqual([{ path: "/opt/hero/hero4.bin", args: [] }]);
