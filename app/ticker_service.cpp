@@ -102,6 +102,10 @@ void TickerService::bind(Registry& r) {
   r.bindFn("IsStore", []() { return false; });
   r.bindFn("StoreStartup", []() { return std::string(); });
   r.bindFn("OpenStartupSettings", []() {});
+  r.bindFn("LinkTargets", [this]() { return LinkTargets(); });
+  r.bindFn("LinkLabel", [this](std::string sym) { return LinkLabel(sym); });
+  r.bindFn("OpenLink", [this](std::string sym) { OpenLink(sym); });
+  r.bindFn("PickHTS", [this]() { return toJson(PickHTS()); });
   bindDecks(*this, r);
   bindDesktop(*this, r);
   // Placement reads the layout's bars and styles; the card reads quoteOf.

@@ -134,6 +134,16 @@ class TickerService {
   Result<std::string> SaveDeck(const std::string& name, const std::string& content);
   void CopyText(const std::string& text);
 
+  // ---- links: the card's button and the trading program ----
+  // Kind → list of [target, label].
+  Json LinkTargets();
+  // The card button's text for a symbol; "" for no button.
+  std::string LinkLabel(const std::string& symbol);
+  // Follows the symbol's link, or hands the symbol to the trading program.
+  void OpenLink(const std::string& symbol);
+  // Lets the user choose the trading program; sends and returns the settings.
+  Settings PickHTS();
+
   // Binds every bound operation into the registry.
   void bind(Registry& registry);
 

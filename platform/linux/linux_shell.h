@@ -197,4 +197,7 @@ class LinuxShell final : public Shell {
   WorkerPool workers_{4};
 };
 
+// A regular file the user may run: what a file dialog's "programs" filter shows.
+bool isProgramFile(const std::string& path);
+
 }  // namespace tw::linux_shell

@@ -444,10 +444,32 @@ std::vector<TopWindow> X11Desktop::topWindows() {
     t.title = titleOf(dpy_, w);
     ::Window owner = 0;
     if (XGetTransientForHint(dpy_, w, &owner)) t.owner = owner;
-    t.visible = attrs.map_state == IsViewable;
+    // A minimised window, or one on another workspace, is unmapped but still
+    // shown by the window manager (normal or iconic state); a withdrawn one is not.
+    auto state = longsProp(dpy_, w, "WM_STATE");
+    t.visible = attrs.map_state == IsViewable || (!state.empty() && (state[0] == NormalState || state[0] == IconicState));
     out.push_back(t);
   }
   return out;
+}
+
+void X11Desktop::activateWindow(NativeHandle w) {
+  if (!dpy_ || !w) return;
+  std::lock_guard lock(m_);
+  // The window manager restores a minimised window, switches to its
+  // workspace, raises it and gives it the focus. The request says it comes
+  // from a pager (source 2): the user asked for it, so focus-stealing
+  // prevention has no reason to refuse it.
+  XEvent ev{};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = static_cast<::Window>(w);
+  ev.xclient.message_type = atom(dpy_, "_NET_ACTIVE_WINDOW");
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = 2;
+  ev.xclient.data.l[1] = CurrentTime;
+  ev.xclient.data.l[2] = 0;
+  XSendEvent(dpy_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+  XFlush(dpy_);
 }
 
 std::string X11Desktop::processImagePath(int64_t pid) {

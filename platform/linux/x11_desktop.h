@@ -36,6 +36,7 @@ class X11Desktop final : public DesktopOS {
   bool leftButtonDown() override;
   std::optional<ForegroundWindow> foreground() override;
   std::vector<TopWindow> topWindows() override;
+  void activateWindow(NativeHandle w) override;
   std::string processImagePath(int64_t pid) override;
   int64_t ownPid() override;
   Result<void> startProgram(const std::string& path, const std::vector<std::string>& args) override;
