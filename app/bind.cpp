@@ -38,6 +38,12 @@ void TickerService::bind(Registry& r) {
   r.bindFn("CloseCard", [this]() { CloseCard(); });
   r.bindFn("Quote", [this](std::string sym) { return CardQuote(sym); });
 
+  // Links
+  r.bindFn("LinkTargets", [this]() { return LinkTargets(); });
+  r.bindFn("LinkLabel", [this](std::string sym) { return LinkLabel(sym); });
+  r.bindFn("OpenLink", [this](std::string sym) { OpenLink(sym); });
+  r.bindFn("PickHTS", [this]() { return toJson(PickHTS()); });
+
   // Exchanges
   bindExchangeOps(r, [this] { return feed.get(); });
 

@@ -103,6 +103,16 @@ class TickerService {
   // Releases the reservations of both bars and every span window.
   void releaseAll();
 
+  // Links: the card's button and the trading program
+  // Kind → list of [target, label].
+  Json LinkTargets();
+  // The card button's text for a symbol; "" for no button.
+  std::string LinkLabel(const std::string& symbol);
+  // Follows the symbol's link, or hands the symbol to the trading program.
+  void OpenLink(const std::string& symbol);
+  // Lets the user choose the trading program; sends and returns the settings.
+  Settings PickHTS();
+
   // Binds every bound operation into the registry.
   void bind(Registry& registry);
 };

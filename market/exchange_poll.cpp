@@ -153,7 +153,7 @@ Result<std::shared_ptr<ex::ExchangeClient>> exClient(Feed& fd, const std::string
   ExchangePolling& polling = fd.exchanges();
   if (auto kept = polling.client(id)) return kept;
   auto make = polling.clientMaker();
-  std::shared_ptr<ex::ExchangeClient> client = make ? make(id) : newExchange(id, fd.net().http, fd.endpoints());
+  std::shared_ptr<ex::ExchangeClient> client = make ? make(id) : newExchange(id, fd.net().session(), fd.endpoints());
   if (!client) return fail("no client for " + id);
   auto loaded = client->loadMarkets();
   if (!loaded) {
@@ -279,6 +279,7 @@ Result<void> RequestExchange(Feed& fd, const std::string& name) {
   req.headers = {{"Content-Type", "application/json"}};
   req.body = Json{{"name", name}}.dump(-1, ' ', false, Json::error_handler_t::replace);
   req.timeout = Millis{10000};
+  req.maxBody = kServiceAnswerCap;
   if (!fd.net().http) return fail("no network");
   auto resp = fd.net().http->send(req);
   if (!resp) return fail(resp.error());

@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "base/globals.h"
+#include "base/log.h"
+#include "market/symbol_check.h"
 
 namespace tw {
 namespace {
@@ -67,6 +69,14 @@ void Feed::watch(const std::vector<std::string>& symbols) {
     for (auto& raw : symbols) {
       std::string sym = trimUpper(raw);
       if (sym.empty()) continue;
+      if (!isCoinSymbol(sym)) {
+        // Once per symbol: a deck that keeps it does not fill the log.
+        if (refusedSymbols_.insert(sym).second) {
+          Json shown = sym.size() > 40 ? sym.substr(0, 40) + "…" : sym;
+          logf("skipping the symbol {}: not a coin's symbol", shown.dump(-1, ' ', false, Json::error_handler_t::replace));
+        }
+        continue;
+      }
       wanted.insert(sym);
       if (crypto_.find(sym) == crypto_.end()) {
         Quote q;

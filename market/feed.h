@@ -192,6 +192,8 @@ class Feed {
   // The exchange poller's state, guarded by its own locks.
   const std::shared_ptr<ExchangePolling> ex_;
 
+  TextSet refusedSymbols_;  // watched symbols that are no coin's, logged once each (mu_)
+
   std::atomic<bool> started_{false};
   // The workers started by start(); declared last so they stop first.
   Tasks tasks_;

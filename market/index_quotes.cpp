@@ -35,6 +35,7 @@ void requestIndex(Feed& fd, const std::shared_ptr<HttpClient>& http, const Index
   req.url = fd.endpoints().yahoo + "/v8/finance/chart/" + chartSegment(row.yahoo) + "?range=1d&interval=1d";
   req.headers = {{"User-Agent", "Mozilla/5.0"}};
   req.timeout = Millis{10000};
+  req.maxBody = kIndexAnswerCap;
   auto resp = http->send(req);
   if (!resp) {
     logf("[index] {}: {}", row.id, resp.error());

@@ -38,7 +38,7 @@ double decimalAt(const nlohmann::json& obj, std::string_view key) {
 
 std::map<std::string, std::string> Feed::coinbaseNames() {
   std::map<std::string, std::string> out;
-  auto resp = net_.http->get(endpoints_.coinbaseRest + "/currencies", limits_.statsTimeout);
+  auto resp = net_.http->get(endpoints_.coinbaseRest + "/currencies", limits_.statsTimeout, {}, kMarketListAnswerCap);
   if (!resp) return out;
   auto doc = nlohmann::json::parse(resp->body, nullptr, false);
   if (!doc.is_array()) return out;
@@ -55,7 +55,7 @@ void Feed::marketLoop(std::stop_token stop) {
   std::map<std::string, std::string> coinNamesNow;
   while (!stop.stop_requested()) {
     if (coinNamesNow.empty()) coinNamesNow = coinbaseNames();
-    auto resp = net_.http->get(endpoints_.coinbaseRest + "/products/stats", limits_.statsTimeout);
+    auto resp = net_.http->get(endpoints_.coinbaseRest + "/products/stats", limits_.statsTimeout, {}, kMarketListAnswerCap);
     if (resp) {
       auto doc = nlohmann::json::parse(resp->body, nullptr, false);
       if (doc.is_object() && !doc.empty()) {

@@ -51,7 +51,7 @@ void Feed::coinbaseProducts(std::stop_token stop) {
   TextSet has;
   for (;;) {
     if (stop.stop_requested()) return;
-    auto resp = net_.http->get(endpoints_.coinbaseRest + "/products", limits_.productsTimeout);
+    auto resp = net_.http->get(endpoints_.coinbaseRest + "/products", limits_.productsTimeout, {}, kMarketListAnswerCap);
     if (resp) {
       if (auto loaded = usdProducts(resp->body)) {
         has = std::move(*loaded);

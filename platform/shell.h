@@ -67,6 +67,9 @@ struct TrayItem {
 struct FileFilter {
   std::string name;                   // "Deck package"
   std::vector<std::string> patterns;  // "*.deck"
+  // Programs the user can start, as the system knows them (files marked
+  // executable; "*.exe" on Windows). The patterns are not used then.
+  bool programs = false;
 };
 
 // What the application is started with.

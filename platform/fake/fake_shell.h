@@ -63,6 +63,11 @@ struct Notification {
   std::string id, title, body;
 };
 
+struct OpenDialog {
+  std::string title;
+  std::vector<FileFilter> filters;
+};
+
 class FakeShell final : public Shell {
  public:
   FakeShell();
@@ -113,6 +118,8 @@ class FakeShell final : public Shell {
   // The next dialogs answer with these (nullopt: cancelled).
   void answerOpenDialog(std::optional<std::string> path);
   void answerSaveDialog(std::optional<std::string> path);
+  // The open-file dialogs shown, in order.
+  std::vector<OpenDialog> openDialogs();
   void failNotifications(bool fail);
   // Called with every emitted event after it is recorded, outside the
   // shell's lock (the harness forwards events to its pages this way).
@@ -144,6 +151,7 @@ class FakeShell final : public Shell {
   bool autostart_ = false, failNotify_ = false, recordEvents_ = true;
   std::function<void(const EmittedEvent&)> emitListener_;
   std::optional<std::string> openAnswer_, saveAnswer_;
+  std::vector<OpenDialog> openDialogs_;
   AppOptions options_;
   bool running_ = false, quit_ = false;
   std::condition_variable_any quitCv_;

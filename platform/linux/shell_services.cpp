@@ -1,6 +1,8 @@
 // The shell's small services: notifications, file dialogs, the clipboard,
 // the browser and start at sign-in.
 #include <libnotify/notify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <map>
 
@@ -9,6 +11,11 @@
 #include "platform/linux/spawn.h"
 
 namespace tw::linux_shell {
+
+bool isProgramFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
 
 Result<void> LinuxShell::setAutostart(bool on) {
   return on ? enableAutostart(autostartName_, options_.description.empty() ? autostartName_ : options_.description)
@@ -42,10 +49,17 @@ Result<void> LinuxShell::notify(const std::string& id, const std::string& title,
 
 namespace {
 
+gboolean isProgramInfo(const GtkFileFilterInfo* info, gpointer) {
+  return info->filename && isProgramFile(info->filename);
+}
+
 GtkFileFilter* makeFilter(const FileFilter& f) {
   GtkFileFilter* filter = gtk_file_filter_new();
   gtk_file_filter_set_name(filter, f.name.c_str());
-  for (auto& p : f.patterns) gtk_file_filter_add_pattern(filter, p.c_str());
+  if (f.programs)
+    gtk_file_filter_add_custom(filter, GTK_FILE_FILTER_FILENAME, isProgramInfo, nullptr, nullptr);
+  else
+    for (auto& p : f.patterns) gtk_file_filter_add_pattern(filter, p.c_str());
   return filter;
 }
 

@@ -31,9 +31,13 @@ struct DesktopFixture : ::testing::Test {
   std::mutex linesM;
   std::vector<BarLine> lines{{1, 0}};
 
+  // The stores the service is made with; the settings store alone unless a
+  // fixture needs quotes or decks.
+  virtual Stores stores() { return Stores{newStore(dir.str())}; }
+
   void SetUp() override {
     fake.os->attachShell(fake.shell.get());
-    svc = std::make_unique<TickerService>(fake.platform(dir.str()), Stores{newStore(dir.str())});
+    svc = std::make_unique<TickerService>(fake.platform(dir.str()), stores());
     for (auto& w : windowTable()) fake.shell->createWindow(w);
     svc->bars.bar = fake.shell->window("bar");
     svc->bars.bar2 = fake.shell->window("bar2");

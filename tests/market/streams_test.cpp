@@ -88,6 +88,26 @@ TEST_F(StreamsTest, WatchReaimsBothStreamsWithOneReconnectEachAndNoneForTheSameL
   EXPECT_EQ(logsContaining("retrying"), 0);
 }
 
+TEST_F(StreamsTest, SymbolsThatAreNoCoinsNeverReachAStreamAndTheOthersStream) {
+  startOnBtcAndSol();
+  int bnBefore = bnWs.handshakes();
+  const std::vector<std::string> bad = {"BTC ETH", "A#B", "../x", std::string(300, 'Z'), "비트코인", "x&streams=evil"};
+  for (int i = 0; i < 2; ++i) {
+    std::vector<std::string> deck = {"BTC", "SOL"};
+    deck.insert(deck.end(), bad.begin(), bad.end());
+    fd->watch(deck);
+  }
+  runUntil([] { return false; }, milliseconds{100}, 300);
+  EXPECT_EQ(bnWs.handshakes(), bnBefore) << "the good coins did not change, so neither did the stream";
+  EXPECT_EQ(lastBinanceTarget(), "/stream?streams=btcusdt@ticker/solusdt@ticker");
+  EXPECT_EQ(lastSubscription(), kCbBtc);
+  EXPECT_EQ(logsContaining("not a coin's symbol"), static_cast<int>(bad.size())) << "once per symbol:\n" << allLogs();
+
+  bnWs.sendAll(binanceTicker("SOLUSDT", "150", "140"));
+  cbWs.sendAll(coinbaseTicker("BTC-USD", "65000", "64000"));
+  EXPECT_TRUE(eventually([&] { return price("c:SOL") == 150 && price("c:BTC") == 65000; }));
+}
+
 TEST_F(StreamsTest, ProductListSplitsTheCoins) {
   rest.setBody("/products", products({coinbaseProduct("BTC", "USD"), coinbaseProduct("ETH", "USD", true),
                                       coinbaseProduct("DAI", "USD"), coinbaseProduct("SOL", "EUR"),

@@ -10,6 +10,9 @@
 //   harness.tray(idOrLabel)                 clicks a tray menu item
 //   harness.shortcut(combination)           presses a registered global shortcut
 //   harness.secondLaunch()                  launches the program a second time
+//   harness.openDialog(path)                the next open-file dialog's answer; null cancels it
+//   harness.topWindows([{handle, pid, title, owner, visible}, ...])  other programs' windows, front to back
+//   harness.processImage(pid, path)         the executable of a process
 #include "platform/fake/fake_desktop.h"
 #include "platform/fake/fake_shell.h"
 #include "platform/json.h"
@@ -20,8 +23,8 @@ namespace tw::harness {
 void bindHarnessCalls(Registry& registry, fake::FakeShell& shell, fake::FakeDesktop& desktop);
 
 // Windows with their bounds and visibility, monitors with their work areas,
-// notifications, clipboard, opened addresses, started programs, tray,
-// shortcuts and start at sign-in.
+// notifications, clipboard, opened addresses, started programs, activated
+// windows, open-file dialogs, tray, shortcuts and start at sign-in.
 Json recorded(fake::FakeShell& shell, fake::FakeDesktop& desktop);
 
 }  // namespace tw::harness

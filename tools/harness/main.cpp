@@ -68,6 +68,7 @@ int main(int argc, char** argv) {
   platform.os = desktop;
   platform.net.http = curlHttpClient();
   platform.net.newWebSocket = lwsWebSocket;
+  platform.net.newHttpSession = curlHttpSession;
   platform.clock = realClock();
   platform.endpoints = std::move(endpoints);
   platform.configDir = folder->configDir();
