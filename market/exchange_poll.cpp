@@ -79,6 +79,30 @@ void ExchangePolling::setWant(std::shared_ptr<const ExWant> want) {
   want_ = std::move(want);
 }
 
+std::vector<std::string> ExchangePolling::claimLoops() {
+  std::vector<std::string> out;
+  std::lock_guard lock(mu_);
+  for (const auto& [id, symbols] : *want_)
+    if (!symbols.empty() && looping_.insert(id).second) out.push_back(id);
+  return out;
+}
+
+bool ExchangePolling::stillWanted(const std::string& id, std::set<std::string>& symbols) {
+  std::lock_guard lock(mu_);
+  auto it = want_->find(id);
+  if (it == want_->end() || it->second.empty()) {
+    looping_.erase(id);
+    return false;
+  }
+  symbols = it->second;
+  return true;
+}
+
+void ExchangePolling::loopEnded(const std::string& id) {
+  std::lock_guard lock(mu_);
+  looping_.erase(id);
+}
+
 std::map<std::string, std::string> ExchangePolling::status() const {
   std::lock_guard lock(mu_);
   return status_;
@@ -230,6 +254,7 @@ void Feed::watchEx(const std::vector<std::string>& keys) {
     (*want)[k.id].insert(k.base + "/" + k.quote);
   }
   ex_->setWant(std::move(want));
+  if (exLoopsOn_) startExchangeLoops();
 }
 
 void Feed::setExchangeQuotes(const std::vector<std::pair<std::string, Quote>>& quotes) {
@@ -250,16 +275,21 @@ void Feed::setExchangeQuotes(const std::vector<std::pair<std::string, Quote>>& q
   }
 }
 
-void Feed::exLoop(std::stop_token stop) {
-  while (!stop.stop_requested()) {
-    std::shared_ptr<const ExWant> want = ex_->want();
-    {
-      // One task per exchange; the pass ends when the slowest has finished.
-      std::vector<std::jthread> polls;
-      for (const auto& [id, symbols] : *want)
-        polls.emplace_back([this, id = id, &symbols = symbols] { pollEx(*this, id, symbols); });
-    }
-    if (!clock_->sleepFor(Millis{4000}, stop)) return;
+void Feed::startExchangeLoops() {
+  exLoopsOn_ = true;
+  for (const std::string& id : ex_->claimLoops())
+    tasks_.spawn([this, id](std::stop_token stop) { exchangeLoop(id, stop); });
+}
+
+void Feed::exchangeLoop(const std::string& id, std::stop_token stop) {
+  // A slow or dead exchange keeps only its own loop waiting; the client
+  // (and with it the HTTP connection) is the same from poll to poll.
+  std::set<std::string> symbols;
+  for (;;) {
+    if (stop.stop_requested()) return ex_->loopEnded(id);
+    if (!ex_->stillWanted(id, symbols)) return;  // no longer counted
+    pollEx(*this, id, symbols);
+    if (!clock_->sleepFor(Millis{4000}, stop)) return ex_->loopEnded(id);
   }
 }
 

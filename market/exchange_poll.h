@@ -47,6 +47,17 @@ class ExchangePolling {
   std::shared_ptr<const ExWant> want() const;
   void setWant(std::shared_ptr<const ExWant> want);
 
+  // Each wanted exchange has one polling loop of its own. claimLoops marks
+  // the wanted exchanges that have none as having one and returns them, for
+  // the caller to start. A loop asks stillWanted before each poll: it gets
+  // the exchange's symbols, or false, and then it must end, for it is no
+  // longer counted (both under one lock, so a wish that comes back while a
+  // loop ends always gets a loop).
+  std::vector<std::string> claimLoops();
+  bool stillWanted(const std::string& id, std::set<std::string>& symbols);
+  // A loop stopped from outside is no longer counted either.
+  void loopEnded(const std::string& id);
+
   // The last poll's error text of each exchange id, "" after a success.
   std::map<std::string, std::string> status() const;
   void setStatus(const std::string& id, const std::string& text);
@@ -65,6 +76,7 @@ class ExchangePolling {
   mutable std::mutex mu_;
   std::map<std::string, std::shared_ptr<ex::ExchangeClient>> clients_;  // created once, reused
   std::shared_ptr<const ExWant> want_ = std::make_shared<const ExWant>();
+  std::set<std::string> looping_;  // exchanges whose loop runs
   std::map<std::string, std::string> status_;
   ErrorReporter report_;
   ClientMaker make_;

@@ -237,7 +237,7 @@ void Feed::start() {
     tasks_.spawn([this](std::stop_token stop) { coinbase(stop); });
     tasks_.spawn([this](std::stop_token stop) { binance(stop); });
   }
-  tasks_.spawn([this](std::stop_token stop) { exLoop(stop); });
+  startExchangeLoops();
   tasks_.spawn([this](std::stop_token stop) { exMarketLoop(stop); });
   if (indexesOn) tasks_.spawn([this](std::stop_token stop) { indexLoop(stop); });
 }

@@ -143,8 +143,10 @@ class Feed {
   // exchange market the studio asked for.
   std::vector<MarketRow> market();
   // The poller follows these "x:" keys.
+  // Starting the poller also starts a loop for each exchange wanted later.
   void watchEx(const std::vector<std::string>& keys);
-  void exLoop(std::stop_token stop);
+  // Polls every wanted exchange every 4 seconds, each in a loop of its own.
+  void startExchangeLoops();
   void exMarketLoop(std::stop_token stop);
   // Stores polled "x:" quotes by whole key and marks them changed: a key
   // seen for the first time keeps the whole quote, a known one takes its
@@ -160,6 +162,9 @@ class Feed {
  private:
   // Tests look inside through this (tests/support/feed_access.h).
   friend struct FeedAccess;
+
+  // One exchange's polling loop; ends when the exchange is no longer wanted.
+  void exchangeLoop(const std::string& id, std::stop_token stop);
 
   // The stored quote of key, or nullptr. Callers hold mu_.
   Quote* get(std::string_view key);
@@ -195,6 +200,7 @@ class Feed {
   TextSet refusedSymbols_;  // watched symbols that are no coin's, logged once each (mu_)
 
   std::atomic<bool> started_{false};
+  std::atomic<bool> exLoopsOn_{false};
   // The workers started by start(); declared last so they stop first.
   Tasks tasks_;
 };

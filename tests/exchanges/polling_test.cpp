@@ -417,23 +417,61 @@ TEST_F(PollTest, MarketLoopLoadsANewWishWithinAboutFourSeconds) {
   loop.request_stop();
 }
 
-TEST_F(PollTest, PriceLoopPollsEveryWantedExchangeEachPass) {
+TEST_F(PollTest, EachWantedExchangeHasALoopOfItsOwn) {
   auto a = fake("upbit");
   auto b = fake("bithumb");
   a->list = b->list = [](const std::vector<std::string>&) {
     return Result<Tickers>(Tickers{{"BTC/KRW", tick(1, 1, 1, 1, 1, 1, 1)}});
   };
   fd->watchEx({"x:upbit/KRW:BTC", "x:bithumb/KRW:BTC"});
-  std::jthread loop([this](std::stop_token stop) { fd->exLoop(stop); });
-  ASSERT_TRUE(clock->waitForSleepers(1));
+  fd->startExchangeLoops();
+  ASSERT_TRUE(clock->waitForSleepers(2));
   EXPECT_EQ(a->lists, 1);
   EXPECT_EQ(b->lists, 1);
+  EXPECT_EQ(a->loads, 1);
+
+  // Bithumb is no longer wanted: its loop ends at its next turn.
   fd->watchEx({"x:upbit/KRW:BTC"});
   clock->advance(Millis{4000});
   ASSERT_TRUE(clock->waitForSleepers(1));
   EXPECT_EQ(a->lists, 2);
   EXPECT_EQ(b->lists, 1);
-  loop.request_stop();
+  EXPECT_EQ(a->loads, 1) << "the client, and its connection, is kept from poll to poll";
+
+  // Wanted again: a loop of its own starts at once, and only one.
+  fd->watchEx({"x:upbit/KRW:BTC", "x:bithumb/KRW:BTC"});
+  fd->watchEx({"x:upbit/KRW:BTC", "x:bithumb/KRW:BTC", "x:bithumb/KRW:ETH"});
+  ASSERT_TRUE(clock->waitForSleepers(2));
+  EXPECT_EQ(b->lists, 2);
+  clock->advance(Millis{4000});
+  ASSERT_TRUE(clock->waitForSleepers(2));
+  EXPECT_EQ(a->lists, 3);
+  EXPECT_EQ(b->lists, 3);
+  fd->stop();
+}
+
+TEST_F(PollTest, ASlowExchangeDelaysNoOther) {
+  auto slow = fake("kraken");
+  auto quick = fake("okx");
+  std::mutex gate;
+  std::unique_lock held(gate);
+  slow->list = [&](const std::vector<std::string>&) {
+    std::lock_guard wait(gate);  // hangs until the test lets go
+    return Result<Tickers>(Tickers{});
+  };
+  quick->list = [](const std::vector<std::string>&) {
+    return Result<Tickers>(Tickers{{"BTC/USDT", tick(1, 1, 1, 1, 1, 1, 1)}});
+  };
+  fd->watchEx({"x:kraken/USD:BTC", "x:okx/USDT:BTC"});
+  fd->startExchangeLoops();
+  for (int pass = 1; pass <= 3; ++pass) {
+    ASSERT_TRUE(clock->waitForSleepers(1));
+    EXPECT_EQ(quick->lists, pass);
+    clock->advance(Millis{4000});
+  }
+  EXPECT_EQ(slow->lists, 1);
+  held.unlock();
+  fd->stop();
 }
 
 TEST_F(PollTest, PollThroughTheRealClientAgainstALoopbackExchange) {

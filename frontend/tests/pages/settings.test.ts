@@ -224,7 +224,7 @@ describe("a line tab", () => {
     await crimson.click();
     // The pop-up closes, the button names the colour.
     await expect.poll(() => row("bg").locator(".popup").count()).toBe(0);
-    expect(await row("bg").locator(".colour-name").textContent()).toBe("Crimson");
+    await expect.poll(() => row("bg").locator(".colour-name").textContent()).toBe("Crimson");
     const bgOf = (p: Page, selector: string) => p.$eval(selector, (e) => getComputedStyle(e).backgroundColor);
     await expect.poll(() => bgOf(page, ".preview .line")).toBe("rgb(185, 28, 28)");
     await expect.poll(() => bgOf(bar, '.line[data-line="1"]')).toBe("rgb(185, 28, 28)");
