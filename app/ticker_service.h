@@ -78,7 +78,7 @@ class TickerService {
   std::vector<LineInfo> Layout();
   std::vector<Quote> Quotes();
   std::vector<MarketRow> StudioMarket();
-  std::string StudioLoad();
+  Result<std::string> StudioLoad();
   void StudioSave(const std::string& document);
   void StudioPublish(std::vector<StudioLine> lines);
   Result<std::string> SaveDeck(const std::string& name, const std::string& content);

@@ -6,6 +6,7 @@
 //
 // What the decks need from the rest of the program comes in through
 // DecksDeps and DeckHooks; the decks never reach into the service object.
+#include <atomic>
 #include <functional>
 #include <map>
 #include <stop_token>
@@ -63,8 +64,10 @@ class Decks {
   void pump(std::stop_token stop);
 
   // ---- the studio ----
-  // The studio's own document; "" when there is none.
-  std::string studioLoad();
+  // The studio's own document; "" when there is none; an error when the
+  // file is there but cannot be read. After such an error no save is
+  // written until a load succeeds: the page never read what it would replace.
+  Result<std::string> studioLoad();
   void studioSave(const std::string& document);
   // Stores the six line slots; when they differ, writes "lines.json" and relayouts.
   void studioPublish(std::vector<StudioLine> lines);
@@ -74,6 +77,7 @@ class Decks {
 
  private:
   const DecksDeps deps_;
+  std::atomic<bool> studioUnread_{false};  // the last load failed
 };
 
 }  // namespace tw

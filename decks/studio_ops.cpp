@@ -46,7 +46,15 @@ std::string withDeckExtension(const std::string& path) {
   return lower == ".deck" ? path : path + ".deck";
 }
 
-std::string Decks::studioLoad() { return readFile(deps_.studio->studioPath(), kMaxStudioFile).value_or(""); }
+Result<std::string> Decks::studioLoad() {
+  auto read = readFileIfAny(deps_.studio->studioPath(), kMaxStudioFile);
+  studioUnread_ = !read;
+  if (!read) {
+    logLine("studio.json: " + read.error());
+    return fail(read.error());
+  }
+  return read->value_or("");
+}
 
 void Decks::studioSave(const std::string& document) {
   StudioStore& sd = *deps_.studio;
@@ -56,6 +64,16 @@ void Decks::studioSave(const std::string& document) {
   if (!Json::accept(document) || document.find_first_not_of(" \t\r\n") == std::string::npos ||
       document[document.find_first_not_of(" \t\r\n")] != '{') {
     logLine("studio.json: a save that is not a studio document was not written");
+    return;
+  }
+  // Never over a document the page could not read, or one that cannot be
+  // read now: it may be the user's whole studio, only out of reach for a while.
+  if (studioUnread_) {
+    logLine("studio.json: not saved, for the stored document could not be read");
+    return;
+  }
+  if (auto there = readFileIfAny(sd.studioPath(), kMaxStudioFile); !there) {
+    logLine("studio.json: not saved: " + there.error());
     return;
   }
   (void)makeDirs(sd.dir);
@@ -91,8 +109,9 @@ void Decks::studioPublish(std::vector<StudioLine> lines) {
 
 Result<std::string> Decks::saveDeck(const std::string& name, const std::string& content) {
   auto chosen = deps_.shell->saveFileDialog(deckFileName(name), FileFilter{"Tickwell deck", {"*.deck"}});
-  if (!chosen || chosen->empty()) return std::string();
-  std::string path = withDeckExtension(*chosen);
+  if (!chosen) return fail(chosen.error());
+  if (!chosen->has_value() || (*chosen)->empty()) return std::string();  // cancelled
+  std::string path = withDeckExtension(**chosen);
   if (auto written = writeFileAtomic(path, content); !written) return fail(written.error());
   return path;
 }

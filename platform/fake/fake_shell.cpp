@@ -360,9 +360,15 @@ std::optional<std::string> FakeShell::openFileDialog(const std::string& title, c
   return std::exchange(openAnswer_, std::nullopt);
 }
 
-std::optional<std::string> FakeShell::saveFileDialog(const std::string&, const FileFilter&) {
+Result<std::optional<std::string>> FakeShell::saveFileDialog(const std::string&, const FileFilter&) {
   std::lock_guard lock(m_);
+  if (auto error = std::exchange(saveError_, std::nullopt)) return fail(*error);
   return std::exchange(saveAnswer_, std::nullopt);
+}
+
+void FakeShell::failSaveDialog(std::string error) {
+  std::lock_guard lock(m_);
+  saveError_ = std::move(error);
 }
 
 void FakeShell::answerOpenDialog(std::optional<std::string> path) {

@@ -114,7 +114,7 @@ class LinuxShell final : public Shell {
   bool autostartEnabled() override;
   Result<void> notify(const std::string& id, const std::string& title, const std::string& body) override;
   std::optional<std::string> openFileDialog(const std::string& title, const std::vector<FileFilter>& filters) override;
-  std::optional<std::string> saveFileDialog(const std::string& proposedName, const FileFilter& filter) override;
+  Result<std::optional<std::string>> saveFileDialog(const std::string& proposedName, const FileFilter& filter) override;
   void setClipboard(const std::string& text) override;
   Result<void> openURL(const std::string& url) override;
 

@@ -88,8 +88,9 @@ std::optional<std::string> LinuxShell::openFileDialog(const std::string& title, 
   return out;
 }
 
-std::optional<std::string> LinuxShell::saveFileDialog(const std::string& proposedName, const FileFilter& filter) {
-  std::optional<std::string> out;
+Result<std::optional<std::string>> LinuxShell::saveFileDialog(const std::string& proposedName,
+                                                              const FileFilter& filter) {
+  Result<std::optional<std::string>> out = fail("the save dialog could not be shown");
   runOnUi([&] {
     GtkWidget* dialog = gtk_file_chooser_dialog_new("Save", nullptr, GTK_FILE_CHOOSER_ACTION_SAVE, "_Cancel",
                                                     GTK_RESPONSE_CANCEL, "_Save", GTK_RESPONSE_ACCEPT, nullptr);
@@ -98,7 +99,16 @@ std::optional<std::string> LinuxShell::saveFileDialog(const std::string& propose
     gtk_file_chooser_set_create_folders(chooser, TRUE);
     gtk_file_chooser_set_current_name(chooser, proposedName.c_str());
     if (!filter.patterns.empty()) gtk_file_chooser_add_filter(chooser, makeFilter(filter));
-    out = runChooser(dialog);
+    const bool accepted = gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT;
+    gchar* path = accepted ? gtk_file_chooser_get_filename(chooser) : nullptr;
+    if (!accepted)
+      out = std::optional<std::string>();
+    else if (!path)  // a place without a local path, such as a remote folder
+      out = fail("the chosen place is not a folder on this computer");
+    else
+      out = std::optional<std::string>(path);
+    g_free(path);
+    gtk_widget_destroy(dialog);
   });
   return out;
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "decks/studio_ops.h"
@@ -21,14 +22,19 @@ struct Studio : ::testing::Test {
   void SetUp() override { svc.bind(registry); }
   std::string linesFile() { return readFile(svc.studioStore->linesPath()).value_or("<none>"); }
   Result<Json> call(const std::string& name, Json args) { return registry.call(name, args); }
+  // The loaded document, or "<error: ...>".
+  std::string load() {
+    auto r = svc.StudioLoad();
+    return r ? *r : "<error: " + r.error() + ">";
+  }
 };
 
 TEST_F(Studio, TheDocumentIsKeptAsTheExactText) {
-  EXPECT_EQ(svc.StudioLoad(), "");  // missing: first start
+  EXPECT_EQ(load(), "");  // missing: first start
   EXPECT_EQ(svc.studioStore->lastStudioSave(), WallTime{});
   const std::string doc = "{\"comps\":[],\"decks\":[{\"id\":\"d1\",\"nm\":\"한국\"}],  \"mk\":\"CR\"}\n";
   ASSERT_TRUE(call("StudioSave", Json::array({doc})).ok());
-  EXPECT_EQ(svc.StudioLoad(), doc);
+  EXPECT_EQ(load(), doc);
   EXPECT_EQ(*call("StudioLoad", Json::array()), doc);
   EXPECT_EQ(svc.studioStore->lastStudioSave(), rec.fake.clock->now());
   auto mode = std::filesystem::status(svc.studioStore->studioPath()).permissions();
@@ -44,26 +50,63 @@ TEST_F(Studio, ASaveThatIsNotADocumentKeepsTheStoredOne) {
   rec.fake.clock->advance(std::chrono::seconds{5});
   for (std::string bad : {"", "   ", "{\"decks\":[", "[1,2]", "\"text\"", "null", "garbage"}) {
     svc.StudioSave(bad);
-    EXPECT_EQ(svc.StudioLoad(), doc) << bad;
+    EXPECT_EQ(load(), doc) << bad;
   }
   EXPECT_EQ(svc.studioStore->lastStudioSave(), saved);
   // Not a text at all: the call itself fails.
   EXPECT_FALSE(call("StudioSave", Json::array({Json::object()})).ok());
   EXPECT_FALSE(call("StudioSave", Json::array()).ok());
-  EXPECT_EQ(svc.StudioLoad(), doc);
+  EXPECT_EQ(load(), doc);
 }
 
-TEST_F(Studio, UnreadableOrHugeStudioFilesLoadAsEmpty) {
+TEST_F(Studio, AnUnreadableDocumentIsAnErrorAndIsNeverSavedOver) {
+  const std::string path = svc.studioStore->studioPath();
   std::filesystem::create_directories(svc.studioStore->dir);
-  std::filesystem::create_directories(svc.studioStore->studioPath());  // a folder where the file should be
-  EXPECT_EQ(svc.StudioLoad(), "");
-  std::filesystem::remove(svc.studioStore->studioPath());
-  {
-    std::ofstream out(svc.studioStore->studioPath(), std::ios::binary);
-    out.seekp(static_cast<std::streamoff>(kMaxStudioFile) + 10);
-    out.put('}');
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+  } cases[] = {
+      {"a folder where the file should be", [&] { std::filesystem::create_directories(path); }},
+      {"a runaway file",
+       [&] {
+         std::ofstream out(path, std::ios::binary);
+         out.seekp(static_cast<std::streamoff>(kMaxStudioFile) + 10);
+         out.put('}');
+       }},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(path);
+    c.make();
+    const auto before = std::filesystem::status(path).type();
+    const auto size = std::filesystem::is_regular_file(path) ? std::filesystem::file_size(path) : 0;
+
+    auto loaded = call("StudioLoad", Json::array());
+    ASSERT_FALSE(loaded.ok()) << c.what;
+    EXPECT_NE(loaded.error().find(path), std::string::npos) << c.what << ": " << loaded.error();
+    // The page could not read it: what it sends now would replace the user's studio.
+    svc.StudioSave(R"({"decks":[]})");
+    EXPECT_EQ(std::filesystem::status(path).type(), before) << c.what;
+    if (size) {
+      EXPECT_EQ(std::filesystem::file_size(path), size) << c.what;
+    }
+    EXPECT_EQ(svc.studioStore->lastStudioSave(), WallTime{}) << c.what;
   }
-  EXPECT_EQ(svc.StudioLoad(), "");
+
+  // Mended by the user and loaded again: saves are written once more.
+  std::filesystem::remove_all(path);
+  EXPECT_EQ(load(), "");
+  svc.StudioSave(R"({"decks":[]})");
+  EXPECT_EQ(load(), R"({"decks":[]})");
+}
+
+TEST_F(Studio, ASaveNeverReplacesAFileThatBecameUnreadable) {
+  svc.StudioSave(R"({"decks":[1]})");
+  ASSERT_EQ(load(), R"({"decks":[1]})");
+  // Replaced behind the page's back by something that cannot be read.
+  std::filesystem::remove(svc.studioStore->studioPath());
+  std::filesystem::create_directories(svc.studioStore->studioPath());
+  svc.StudioSave(R"({"decks":[2]})");
+  EXPECT_TRUE(std::filesystem::is_directory(svc.studioStore->studioPath()));
 }
 
 TEST_F(Studio, PublishingTheSameLinesTwiceWritesAndRelaysOnce) {
@@ -212,7 +255,13 @@ TEST_F(Studio, SaveDeckWritesWhereTheUserChose) {
   rec.fake.shell->answerSaveDialog(rec.dir.file("no/such/folder/x.deck"));
   auto failed = call("SaveDeck", Json::array({"x", content}));
   ASSERT_FALSE(failed.ok());
-  EXPECT_NE(failed.error().find("x.deck"), std::string::npos);
+  EXPECT_NE(failed.error().find(rec.dir.file("no/such/folder/x.deck")), std::string::npos) << failed.error();
+
+  // A dialog that fails is the call's error too, not a cancel.
+  rec.fake.shell->failSaveDialog("the save dialog could not be shown");
+  auto broken = call("SaveDeck", Json::array({"x", content}));
+  ASSERT_FALSE(broken.ok());
+  EXPECT_EQ(broken.error(), "the save dialog could not be shown");
 }
 
 TEST_F(Studio, CopyTextFillsTheClipboard) {
