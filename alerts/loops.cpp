@@ -5,7 +5,7 @@
 #include "alerts/alert_timing.h"
 #include "alerts/alerter.h"
 #include "alerts/local_time.h"
-#include "app/log.h"
+#include "base/log.h"
 
 namespace tw {
 

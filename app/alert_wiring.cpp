@@ -17,7 +17,7 @@ std::shared_ptr<Alerter> makeAlerter(const std::string& dataDir, std::shared_ptr
 }
 
 void wireAlerts(TickerService& svc) {
-  std::shared_ptr<Alerter> al = svc.al;
+  std::shared_ptr<Alerter> al = svc.alerter;
   if (!al) return;
   AlertHost host;
   // What the evaluation reads of the published lines (those with alerts:
@@ -27,7 +27,7 @@ void wireAlerts(TickerService& svc) {
     std::optional<uint64_t> publishCount;  // guarded by the deck store's lock
     std::shared_ptr<const std::vector<StudioLine>> lines;
   };
-  host.decks = [sd = svc.sd, copy = std::make_shared<LinesCopy>()] {
+  host.decks = [sd = svc.studioStore, copy = std::make_shared<LinesCopy>()] {
     AlertDecks out;
     std::lock_guard lock(sd->mu);
     if (copy->publishCount != sd->publishCount || !copy->lines) {
@@ -47,9 +47,9 @@ void wireAlerts(TickerService& svc) {
     out.layout = sd->current;
     return out;
   };
-  host.quote = [fd = svc.fd](const std::string& key) { return fd ? fd->quote(key) : Quote{}; };
-  host.quoteOf = [svc = &svc](const std::string& sym) { return svc->quoteOf(sym); };
-  host.prefs = [st = svc.st] {
+  host.quote = [fd = svc.feed](const std::string& key) { return fd ? fd->quote(key) : Quote{}; };
+  host.quoteOf = [svc = &svc](const std::string& sym) { return svc->decks.quoteOf(sym); };
+  host.prefs = [st = svc.settingsStore] {
     Settings s = st->get();
     return AlertPrefs{s.Grade1, s.Grade2, s.Grade3, s.Quiet, s.Keep};
   };
@@ -63,7 +63,7 @@ void wireAlerts(TickerService& svc) {
   };
   al->connect(std::move(host));
 
-  svc.deckHooks.deckChange = [al](const std::vector<LineInfo>& before, const std::vector<LineInfo>& after,
+  svc.decks.hooks.deckChange = [al](const std::vector<LineInfo>& before, const std::vector<LineInfo>& after,
                                   const std::vector<StudioLine>& lines) { al->logChanges(before, after, lines); };
   svc.prune = [al](std::string keep) { al->prune(keep); };
 }

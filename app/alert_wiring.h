@@ -16,7 +16,7 @@ class TickerService;
 std::shared_ptr<Alerter> makeAlerter(const std::string& dataDir, std::shared_ptr<Clock> clock,
                                      std::shared_ptr<Shell> shell);
 
-// Hooks svc.al up to the service's stores and shell.
+// Hooks svc.alerter up to the service's stores and shell.
 void wireAlerts(TickerService& svc);
 
 }  // namespace tw

@@ -11,7 +11,7 @@
 
 #include "alerts/alerter.h"
 #include "app/alert_wiring.h"
-#include "app/settings.h"
+#include "app/settings_store.h"
 #include "app/ticker_service.h"
 #include "decks/studio_store.h"
 #include "market/feed.h"
@@ -38,15 +38,12 @@ struct BenchAlerts {
     p.shell = shell;
     p.os = std::make_shared<fake::FakeDesktop>();
     p.clock = clock;
-    svc = std::make_unique<TickerService>(p);
-    svc->fd = newFeed({}, clock, {});
-    svc->sd = std::make_shared<StudioStore>(dir);
-    svc->st = newStore(dir);
-    svc->al = makeAlerter(dir, clock, shell);
+    svc = std::make_unique<TickerService>(
+        p, Stores{newStore(dir), newFeed({}, clock, {}), std::make_shared<StudioStore>(dir), makeAlerter(dir, clock, shell)});
     wireAlerts(*svc);
 
     std::vector<std::string> coins;
-    std::lock_guard lock(svc->sd->mu);
+    std::lock_guard lock(svc->studioStore->mu);
     for (int slot = 1; slot <= 6; ++slot) {
       StudioLine deck;
       deck.Line = slot;
@@ -73,12 +70,12 @@ struct BenchAlerts {
         a.ID = "a" + std::to_string(slot) + "x" + std::to_string(r);
         deck.Alerts.push_back(a);
       }
-      svc->sd->published.push_back(deck);
-      svc->sd->current.push_back(line);
+      svc->studioStore->published.push_back(deck);
+      svc->studioStore->current.push_back(line);
     }
-    svc->fd->watch(coins);
+    svc->feed->watch(coins);
     for (size_t i = 0; i < coins.size(); ++i)
-      svc->fd->set(coins[i], "Coinbase", "USD", true, 500.0 + i, 490.0, 510, 480, 1e6);
+      svc->feed->set(coins[i], "Coinbase", "USD", true, 500.0 + i, 490.0, 510, 480, 1e6);
   }
   ~BenchAlerts() {
     shell->drain();
@@ -91,9 +88,9 @@ struct BenchAlerts {
 void BM_alertPass(benchmark::State& state) {
   BenchAlerts b(state.range(0) != 0);
   const WallTime now = b.clock->now();
-  b.svc->al->checkAlerts(now);  // the keys' states exist from here on
-  for (auto _ : state) b.svc->al->checkAlerts(now);
-  state.counters["keys"] = static_cast<double>(b.svc->al->state.size());
+  b.svc->alerter->checkAlerts(now);  // the keys' states exist from here on
+  for (auto _ : state) b.svc->alerter->checkAlerts(now);
+  state.counters["keys"] = static_cast<double>(b.svc->alerter->state.size());
 }
 // 0: each rule watches one coin (300 evaluations); 1: every coin of its line (3,000).
 BENCHMARK(BM_alertPass)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

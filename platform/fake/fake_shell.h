@@ -63,6 +63,11 @@ struct Notification {
   std::string id, title, body;
 };
 
+struct OpenDialog {
+  std::string title;
+  std::vector<FileFilter> filters;
+};
+
 class FakeShell final : public Shell {
  public:
   FakeShell();
@@ -83,7 +88,7 @@ class FakeShell final : public Shell {
   bool autostartEnabled() override;
   Result<void> notify(const std::string& id, const std::string& title, const std::string& body) override;
   std::optional<std::string> openFileDialog(const std::string& title, const std::vector<FileFilter>& filters) override;
-  std::optional<std::string> saveFileDialog(const std::string& proposedName, const FileFilter& filter) override;
+  Result<std::optional<std::string>> saveFileDialog(const std::string& proposedName, const FileFilter& filter) override;
   void setClipboard(const std::string& text) override;
   Result<void> openURL(const std::string& url) override;
   Result<void> openFolder(const std::string& path) override;
@@ -115,6 +120,10 @@ class FakeShell final : public Shell {
   // The next dialogs answer with these (nullopt: cancelled).
   void answerOpenDialog(std::optional<std::string> path);
   void answerSaveDialog(std::optional<std::string> path);
+  // The next save dialog fails with this error.
+  void failSaveDialog(std::string error);
+  // The open-file dialogs shown, in order.
+  std::vector<OpenDialog> openDialogs();
   void failNotifications(bool fail);
   // Called with every emitted event after it is recorded, outside the
   // shell's lock (the harness forwards events to its pages this way).
@@ -147,6 +156,8 @@ class FakeShell final : public Shell {
   bool autostart_ = false, failNotify_ = false, recordEvents_ = true;
   std::function<void(const EmittedEvent&)> emitListener_;
   std::optional<std::string> openAnswer_, saveAnswer_;
+  std::optional<std::string> saveError_;
+  std::vector<OpenDialog> openDialogs_;
   AppOptions options_;
   bool running_ = false, quit_ = false;
   std::condition_variable_any quitCv_;

@@ -320,6 +320,12 @@ void LinuxShell::emit(const std::string& event, const Json& data, const std::str
 void LinuxShell::pageMessage(LinuxWindow& from, const std::string& text) {
   Json msg = Json::parse(text, nullptr, false);
   if (msg.is_discarded() || !msg.is_object() || !msg.contains("id")) return;  // nothing to answer
+  // A message without the window's token comes from a frame inside the page,
+  // not from the page itself: it is not answered.
+  auto token = msg.find("token");
+  if (token == msg.end() || !token->is_string() || from.bridgeToken().empty() ||
+      token->get_ref<const std::string&>() != from.bridgeToken())
+    return;
   Json id = msg["id"];
   Json args = msg.value("args", Json::array());
   std::string call = msg.contains("call") && msg["call"].is_string() ? msg["call"].get<std::string>() : "";

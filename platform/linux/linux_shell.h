@@ -56,6 +56,8 @@ class LinuxWindow final : public Window {
   GtkWindow* gtkWindow() const { return GTK_WINDOW(window_); }
   WebKitWebView* view() const { return view_; }
   bool closed() const { return closed_.load(); }
+  // What every bridge message of this window's page carries (UI thread).
+  const std::string& bridgeToken() const { return token_; }
   void loadPage();
   // Runs script in the page once it is loaded (dropped before that).
   void runScript(const std::string& script);
@@ -82,6 +84,7 @@ class LinuxWindow final : public Window {
   std::atomic<bool> closed_{false};
   bool pageRequested_ = false;
   double zoom_ = 1.0;
+  std::string token_;
   // A web process that keeps dying is reloaded after a growing delay.
   unsigned reloadDelay_ = 0;  // seconds; 0: none pending
   gint64 lastCrash_ = 0;      // monotonic microseconds
@@ -111,7 +114,7 @@ class LinuxShell final : public Shell {
   bool autostartEnabled() override;
   Result<void> notify(const std::string& id, const std::string& title, const std::string& body) override;
   std::optional<std::string> openFileDialog(const std::string& title, const std::vector<FileFilter>& filters) override;
-  std::optional<std::string> saveFileDialog(const std::string& proposedName, const FileFilter& filter) override;
+  Result<std::optional<std::string>> saveFileDialog(const std::string& proposedName, const FileFilter& filter) override;
   void setClipboard(const std::string& text) override;
   Result<void> openURL(const std::string& url) override;
   Result<void> openFolder(const std::string& path) override;
@@ -194,5 +197,8 @@ class LinuxShell final : public Shell {
   std::mutex notifyM_;
   WorkerPool workers_{4};
 };
+
+// A regular file the user may run: what a file dialog's "programs" filter shows.
+bool isProgramFile(const std::string& path);
 
 }  // namespace tw::linux_shell

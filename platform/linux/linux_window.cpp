@@ -120,7 +120,8 @@ void LinuxWindow::loadPage() {
   pageRequested_ = true;
   // The web view comes with the page: creating the first one starts WebKit,
   // which need not delay the program's start or its first window.
-  view_ = newWebView(shell_, options_.name);
+  token_ = newBridgeToken();
+  view_ = newWebView(shell_, options_.name, token_);
   GdkRGBA bg{0, 0, 0, 0};
   if (!options_.transparent && !gdk_rgba_parse(&bg, options_.background.c_str())) bg = GdkRGBA{1, 1, 1, 1};
   webkit_web_view_set_background_color(view_, &bg);

@@ -3,10 +3,13 @@
 #include <jsc/jsc.h>
 #include <webkit2/webkit2.h>
 
+#include <sys/random.h>
+
 #include <algorithm>
 #include <cctype>
 
 #include "platform/linux/linux_shell.h"
+#include "platform/page_policy.h"
 
 namespace tw::linux_shell {
 namespace {
@@ -37,6 +40,9 @@ void servePage(WebKitURISchemeRequest* request, gpointer) {
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
   webkit_uri_scheme_response_set_content_type(response, mimeTypeOf(path).c_str());
   webkit_uri_scheme_response_set_status(response, 200, "OK");
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Security-Policy", kPageContentSecurityPolicy);
+  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
   g_object_unref(stream);
@@ -79,7 +85,8 @@ bool ourPage(const char* uri) {
 
 void onScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
   auto* window = static_cast<LinuxWindow*>(data);
-  // Only our own pages may call the back end.
+  // Only our own pages may call the back end; which frame sent the message
+  // the shell tells by the view's token (see newWebView).
   if (!ourPage(webkit_web_view_get_uri(window->view()))) return;
   JSCValue* value = webkit_javascript_result_get_js_value(result);
   if (!jsc_value_is_string(value)) return;
@@ -107,12 +114,28 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
 
 }  // namespace
 
-WebKitWebView* newWebView(LinuxShell& shell, const std::string& windowName) {
+std::string newBridgeToken() {
+  unsigned char bytes[16];
+  if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+    for (auto& b : bytes) b = static_cast<unsigned char>(g_random_int());
+  }
+  static const char hex[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char b : bytes) out += {hex[b >> 4], hex[b & 15]};
+  return out;
+}
+
+WebKitWebView* newWebView(LinuxShell& shell, const std::string& windowName, const std::string& token) {
   gServing = &shell;
   WebKitWebContext* context = sharedContext();
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  Json name = windowName;
-  std::string script = "window.__tickwellWindow = " + name.dump(-1, ' ', false, Json::error_handler_t::replace) + ";";
+  // The window's name, and the token its messages must carry: set in the top
+  // frame only, so a frame inside the page cannot speak for it.
+  auto js = [](const std::string& text) {
+    return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+  };
+  std::string script = "window.__tickwellWindow = " + js(windowName) + ";\n" +
+                       "Object.defineProperty(window, '__tickwellToken', {value: " + js(token) + "});";
   WebKitUserScript* user = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, user);

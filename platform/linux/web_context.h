@@ -17,8 +17,11 @@ inline constexpr const char* kPageScheme = "tickwell";
 inline constexpr const char* kPageOrigin = "tickwell://app";
 
 // A web view in the shared context, whose pages see window.__tickwellWindow
-// set to windowName from the start.
-WebKitWebView* newWebView(LinuxShell& shell, const std::string& windowName);
+// set to windowName and window.__tickwellToken to token from the start.
+WebKitWebView* newWebView(LinuxShell& shell, const std::string& windowName, const std::string& token);
+
+// A fresh unguessable token for a view's bridge messages.
+std::string newBridgeToken();
 
 // Routes the view's bridge messages to the shell, keeps its navigation on our
 // pages (web addresses open in the browser instead).

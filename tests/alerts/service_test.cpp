@@ -9,7 +9,7 @@
 #include "alerts/alerter.h"
 #include "alerts/jsonl.h"
 #include "alerts/local_time.h"
-#include "app/log.h"
+#include "base/log.h"
 #include "app/startup.h"
 #include "decks/deck_builders.h"
 #include "decks/studio_store.h"
@@ -54,7 +54,7 @@ struct AlertService : ::testing::Test {
   // loop that the start sequence started (nudging the clock on should the
   // loop not have been asleep yet when it moved).
   void passTheHold() {
-    Alerter& al = *program->svc->al;
+    Alerter& al = *program->svc->alerter;
     const uint64_t before = al.loopPasses();
     fake.clock->advance(91s);
     for (int i = 0; i < 1000 && al.loopPasses() == before; ++i) {
@@ -64,7 +64,7 @@ struct AlertService : ::testing::Test {
     ASSERT_GT(al.loopPasses(), before) << "the alert loop runs no pass";
   }
   // One evaluation pass now, as the loop makes them, on the test's thread.
-  void pass() { program->svc->al->checkAlerts(fake.clock->now()); }
+  void pass() { program->svc->alerter->checkAlerts(fake.clock->now()); }
 };
 
 TEST_F(AlertService, ADeckAlertFiresInTheRunningProgram) {
@@ -82,9 +82,9 @@ TEST_F(AlertService, ADeckAlertFiresInTheRunningProgram) {
   ASSERT_TRUE(published.ok()) << published.error();
 
   passTheHold();
-  svc.fd->set("PEPE", "Coinbase", "USD", true, 0.00001, 0.00001, 0, 0, 1);
+  svc.feed->set("PEPE", "Coinbase", "USD", true, 0.00001, 0.00001, 0, 0, 1);
   pass();
-  svc.fd->set("PEPE", "Coinbase", "USD", true, 0.000021, 0.00001, 0, 0, 1);
+  svc.feed->set("PEPE", "Coinbase", "USD", true, 0.000021, 0.00001, 0, 0, 1);
   pass();
   fake.shell->drain();
 
@@ -98,7 +98,7 @@ TEST_F(AlertService, ADeckAlertFiresInTheRunningProgram) {
   ASSERT_EQ(notes.size(), 1u);
   EXPECT_EQ(notes[0].title, "Tickwell · PEPE");
   EXPECT_EQ(notes[0].body, "PEPE crossed above 0.00002 · now 0.000021 (+110.00%) · Memes");
-  svc.al->waitForJobs();
+  svc.alerter->waitForJobs();
   std::vector<std::string> logged;
   readLines(data(kAlertLog), [&](std::string_view l) { logged.emplace_back(l); });
   ASSERT_EQ(logged.size(), 1u);
@@ -112,17 +112,17 @@ TEST_F(AlertService, ADeckAlertFiresInTheRunningProgram) {
   // A new publish reaches the loop: the rule switched off fires no more.
   deck.Alerts[0].Off = true;
   ASSERT_TRUE(call("StudioPublish", Json::array({Json::array({Json(deck)})})).ok());
-  svc.fd->set("PEPE", "Coinbase", "USD", true, 0.00001, 0.00001, 0, 0, 1);
+  svc.feed->set("PEPE", "Coinbase", "USD", true, 0.00001, 0.00001, 0, 0, 1);
   pass();
-  svc.fd->set("PEPE", "Coinbase", "USD", true, 0.000021, 0.00001, 0, 0, 1);
+  svc.feed->set("PEPE", "Coinbase", "USD", true, 0.000021, 0.00001, 0, 0, 1);
   pass();
   fake.shell->drain();
   EXPECT_EQ(fake.shell->eventsNamed("alert").size(), 1u);
   deck.Alerts[0].Off = false;
   ASSERT_TRUE(call("StudioPublish", Json::array({Json::array({Json(deck)})})).ok());
-  svc.fd->set("PEPE", "Coinbase", "USD", true, 0.00001, 0.00001, 0, 0, 1);
+  svc.feed->set("PEPE", "Coinbase", "USD", true, 0.00001, 0.00001, 0, 0, 1);
   pass();
-  svc.fd->set("PEPE", "Coinbase", "USD", true, 0.000021, 0.00001, 0, 0, 1);
+  svc.feed->set("PEPE", "Coinbase", "USD", true, 0.000021, 0.00001, 0, 0, 1);
   pass();
   fake.shell->drain();
   EXPECT_EQ(fake.shell->eventsNamed("alert").size(), 2u);
@@ -183,8 +183,7 @@ TEST_F(AlertService, KeepPrunesAtStartAndWhenSet) {
 TEST_F(AlertService, RelayoutLogsTheSymbolsARuleBringsAndTakes) {
   TickerService& svc = start();
   auto setRows = [&](std::vector<MarketRow> rows) {
-    std::lock_guard lock(svc.fd->mu);
-    svc.fd->rows = std::move(rows);
+    svc.feed->setCoinbaseMarket(std::move(rows), {});
   };
   setRows({test::row("AAA", 300, 1), test::row("BBB", 200, 1), test::row("CCC", 100, 1)});
   StudioLine deck = test::deck(1, "CR", "Top two");

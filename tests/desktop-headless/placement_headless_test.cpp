@@ -32,14 +32,19 @@ using namespace std::chrono_literals;
 class HeadlessPlacement : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("XDG_CONFIG_HOME", home.file("config").c_str(), 1);
-    setenv("XDG_DATA_HOME", home.file("data").c_str(), 1);
-    setenv("XDG_CACHE_HOME", home.file("cache").c_str(), 1);
+    useHome("home");
     x = XOpenDisplay(nullptr);
     ASSERT_NE(x, nullptr) << "no display: run under scripts/headless.sh --monitors 3";
   }
   void TearDown() override {
     if (x) XCloseDisplay(x);
+  }
+
+  // The data folders of the next program (each run leaves its settings behind).
+  void useHome(const std::string& name) {
+    setenv("XDG_CONFIG_HOME", home.file(name + "/config").c_str(), 1);
+    setenv("XDG_DATA_HOME", home.file(name + "/data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", home.file(name + "/cache").c_str(), 1);
   }
 
   // Starts the program, runs the scenario beside its UI thread once it has
@@ -73,7 +78,7 @@ class HeadlessPlacement : public ::testing::Test {
       scenario();
       // Out of the next test's way: every bar hidden, every strip given back.
       svc->tasks.stopAll();
-      svc->st->update([](Settings& s) { s.Hidden = true; });
+      svc->settingsStore->update([](Settings& s) { s.Hidden = true; });
       svc->app->runOnUi([this] { svc->applyNow(); });
       svc->app->quit();
     });
@@ -170,7 +175,7 @@ TEST_F(HeadlessPlacement, ThreeMonitors) {
   run([&] {
     auto all = svc->plat.os->monitors();
     ASSERT_EQ(all.size(), 3u);
-    EXPECT_EQ(monitorLabels(*svc)[2], "3 · 1920 × 1080");
+    EXPECT_EQ(svc->Monitors()[2], "3 · 1920 × 1080");
   });
 }
 
@@ -214,8 +219,8 @@ TEST_F(HeadlessPlacement, JoinMakesSpanWindowsAndHidingReleasesEverything) {
           << w.name << " at " << geometry(h).L << "," << geometry(h).T;
       EXPECT_TRUE(waitFor([&] { return monitor(w.monitor).work.T == M.T + 30; })) << w.name;
     }
-    EXPECT_EQ(spanInfo(*svc, "bar"), (std::vector<int64_t>{2, 3}));
-    EXPECT_EQ(spanInfo(*svc, "bar-s1"), (std::vector<int64_t>{0, 3}));
+    EXPECT_EQ(svc->SpanInfo("bar"), (std::vector<int64_t>{2, 3}));
+    EXPECT_EQ(svc->SpanInfo("bar-s1"), (std::vector<int64_t>{0, 3}));
 
     toggleHidden(*svc);
     for (size_t i = 0; i < 3; ++i)
@@ -242,12 +247,12 @@ TEST_F(HeadlessPlacement, FullScreenProgramMakesTheBarsStepAside) {
     EXPECT_TRUE(waitFor([&] { return !viewable(bar) && !viewable(bar2); }, 3s));
     auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - seen);
     EXPECT_LT(took.count(), 1000) << "steps aside within a poll or so";
-    EXPECT_TRUE(svc->fsHidden);
+    EXPECT_TRUE(svc->bars.fsHidden);
 
     XDestroyWindow(x, video);
     XSync(x, False);
     EXPECT_TRUE(waitFor([&] { return viewable(bar) && viewable(bar2); }, 3s)) << "back when it goes";
-    EXPECT_FALSE(svc->fsHidden);
+    EXPECT_FALSE(svc->bars.fsHidden);
     const Rect M = monitor(0).monitor;
     EXPECT_TRUE(waitFor([&] { return geometry(bar) == Rect{M.L, M.T, M.R, M.T + 30}; }));
   });
@@ -279,10 +284,11 @@ TEST_F(HeadlessPlacement, AnEndedProgramLeavesNothingBehind) {
   sigaction(SIGTERM, nullptr, &before);
   // Twice in one process: the second program must not meet anything of the first.
   for (int round = 1; round <= 2; ++round) {
+    useHome("round" + std::to_string(round));  // the first one ends hidden
     std::vector<NativeHandle> made;
     run([&] {
       ASSERT_TRUE(waitFor([&] { return viewable(handleOf("bar")); }))
-          << "round " << round << "; stepped aside for a full-screen program: " << svc->fsHidden.load();
+          << "round " << round << "; stepped aside for a full-screen program: " << svc->bars.fsHidden.load();
       EXPECT_TRUE(waitFor([&] { return LinuxShell::liveWebViews() > 0; })) << "the pages were loaded";
       for (Window* w : svc->app->windows()) made.push_back(w->handle());
     });

@@ -53,6 +53,15 @@ TEST_F(HarnessCalls, RefuseMalformedArguments) {
       {"harness.monitors", {""}},
       {"harness.emit", Json::array()},
       {"harness.emit", {"card", "BTC", 3}},
+      {"harness.openDialog", Json::array()},
+      {"harness.openDialog", {42}},
+      {"harness.topWindows", {Json::object()}},
+      {"harness.topWindows", {Json::array({Json::object()})}},
+      {"harness.topWindows", {Json::array({{{"handle", -1}}})}},
+      {"harness.topWindows", {Json::array({{{"handle", 7}, {"pid", "x"}}})}},
+      {"harness.topWindows", {Json::array({{{"handle", 7}, {"title", 3}}})}},
+      {"harness.topWindows", {Json::array({{{"handle", 7}, {"visible", 1}}})}},
+      {"harness.processImage", {"pid", "/x"}},
   };
   for (auto& c : cases) EXPECT_FALSE(call(c.name, c.args)) << c.name << " " << c.args.dump();
   EXPECT_EQ(call("harness.monitors", {"wide"}).error(), "harness.monitors: bad monitor: wide");
@@ -132,6 +141,36 @@ TEST_F(HarnessCalls, MoveTheWallClockAheadAndSetACoinsPrice) {
   EXPECT_NEAR(q.Chg, 1, 1e-9);
   for (Json bad : {Json::array({"BTC"}), Json::array({1, 2}), Json::array({"BTC", "1"}), Json::array({"BTC", 1, "x"})})
     EXPECT_FALSE(call("harness.price", bad)) << bad.dump();
+}
+
+TEST_F(HarnessCalls, ScriptTheTradingProgramAndRecordTheHandOff) {
+  ASSERT_TRUE(call("harness.openDialog", {"/opt/hero/hero4"}));
+  FileFilter programs{"Programs", {}, true};
+  EXPECT_EQ(shell.openFileDialog("Choose", {programs}), "/opt/hero/hero4");
+  ASSERT_TRUE(call("harness.openDialog", {nullptr}));
+  EXPECT_EQ(shell.openFileDialog("Choose again", {}), std::nullopt);
+
+  ASSERT_TRUE(call("harness.topWindows",
+                   {Json::parse(R"([{"handle": 77, "pid": 4242, "title": "Hero 4"},
+                                    {"handle": 78, "pid": 4242, "title": "Order", "owner": 77, "visible": false}])")}));
+  ASSERT_TRUE(call("harness.processImage", {4242, "/opt/hero/hero4"}));
+  auto windows = desktop.topWindows();
+  ASSERT_EQ(windows.size(), 2u);
+  EXPECT_EQ(windows[0].handle, 77u);
+  EXPECT_EQ(windows[0].pid, 4242);
+  EXPECT_EQ(windows[0].title, "Hero 4");
+  EXPECT_TRUE(windows[0].visible) << "shown unless told otherwise";
+  EXPECT_EQ(windows[1].owner, 77u);
+  EXPECT_FALSE(windows[1].visible);
+  EXPECT_EQ(desktop.processImagePath(4242), "/opt/hero/hero4");
+
+  desktop.activateWindow(77);
+  auto rec = call("harness.recorded");
+  ASSERT_TRUE(rec) << rec.error();
+  EXPECT_EQ((*rec)["activated"], Json::parse("[77]"));
+  EXPECT_EQ((*rec)["openDialogs"], Json::parse(R"([
+    {"title": "Choose", "filters": [{"name": "Programs", "patterns": [], "programs": true}]},
+    {"title": "Choose again", "filters": []}])"));
 }
 
 TEST_F(HarnessCalls, EmitAnEventAsTheBackEndWould) {

@@ -2,7 +2,7 @@
 // tab. It loads the back end's answers once, then redraws whole from every
 // settings record it gets back (from Set and its kin, and from the
 // "settings" event) and from every "layout" event.
-import { useCallback, useEffect, useRef, useState } from "preact/hooks";
+import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
 import { type LineInfo, type Settings, listOf } from "../style/records";
 import { type StopSound, playSound } from "../style/sound";
 import { AlertsTab } from "./alerts";
@@ -115,8 +115,10 @@ export function App({ bridge }: { bridge: SettingsBridge }) {
     return () => window.removeEventListener("focus", focus);
   }, []);
 
-  // A click anywhere outside the open colour pop-up closes it.
-  useEffect(() => {
+  // A click anywhere outside the open colour pop-up closes it. Listening
+  // starts with the render that opens it, not a frame later, so a quick
+  // click outside is never missed.
+  useLayoutEffect(() => {
     if (!popup) return;
     const down = (e: MouseEvent) => {
       const inside = (e.target as Element | null)?.closest?.(`[data-picker="${popup}"]`);

@@ -3,7 +3,7 @@
 // pop-up. Every control is a real button, input or select with a label, so
 // it is reachable by keyboard and named for screen readers.
 import type { ComponentChildren, JSX } from "preact";
-import { useEffect, useId, useRef, useState } from "preact/hooks";
+import { useEffect, useId, useLayoutEffect, useRef, useState } from "preact/hooks";
 import type { Choice, ColourChoice } from "../style/vocab";
 import type { ColourGroup } from "./model";
 
@@ -125,8 +125,9 @@ export function ColourPicker(props: {
   const popId = useId();
   const isOwn = props.value.startsWith("#");
 
-  // On opening, focus goes to the current chip (or the first one).
-  useEffect(() => {
+  // On opening, focus goes to the current chip (or the first one), with the
+  // render itself, so a key pressed at once already reaches the pop-up.
+  useLayoutEffect(() => {
     if (!props.open) return;
     const at = pop.current?.querySelector<HTMLButtonElement>("button.current") ?? pop.current?.querySelector("button");
     at?.focus();

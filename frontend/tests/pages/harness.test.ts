@@ -169,6 +169,43 @@ describe("pages against the harness", () => {
   });
 });
 
+describe("the pages' content security policy", () => {
+  it.each(["/index.html?window=bar", "/card.html?window=card", "/settings.html?window=settings", "/studio.html?window=studio"])(
+    "%s comes with the policy and breaks none of it",
+    async (path) => {
+      const page = await browser.context.newPage();
+      const violations: string[] = [];
+      page.on("console", (m) => {
+        if (/Content Security Policy/i.test(m.text())) violations.push(m.text());
+      });
+      const response = await page.goto(harness.url + path);
+      expect(response?.headers()["content-security-policy"]).toContain("script-src 'self'");
+      await page.waitForFunction(
+        () => document.body.dataset.state === "ready" || document.body.dataset.state === "error",
+        undefined,
+        { polling: 50 },
+      );
+      expect(violations).toEqual([]);
+      // What the policy refuses: a script written into the page, and a
+      // request to another origin.
+      const refused = await page.evaluate(async () => {
+        const s = document.createElement("script");
+        s.textContent = "window.inlineRan = true";
+        document.head.appendChild(s);
+        let fetched = true;
+        try {
+          await fetch("http://198.51.100.1/");
+        } catch {
+          fetched = false;
+        }
+        return { inline: (window as unknown as { inlineRan?: boolean }).inlineRan === true, fetched };
+      });
+      expect(refused).toEqual({ inline: false, fetched: false });
+      await page.close();
+    },
+  );
+});
+
 describe("the harness's server", () => {
   function get(path: string, headers: Record<string, string> = {}): Promise<{ status: number; type?: string }> {
     return new Promise((res, rej) => {

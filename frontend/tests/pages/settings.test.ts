@@ -237,7 +237,7 @@ describe("a line tab", () => {
     await crimson.click();
     // The pop-up closes, the button names the colour.
     await expect.poll(() => row("bg").locator(".popup").count()).toBe(0);
-    expect(await row("bg").locator(".colour-name").textContent()).toBe("Crimson");
+    await expect.poll(() => row("bg").locator(".colour-name").textContent()).toBe("Crimson");
     const bgOf = (p: Page, selector: string) => p.$eval(selector, (e) => getComputedStyle(e).backgroundColor);
     await expect.poll(() => bgOf(page, ".preview .line")).toBe("rgb(185, 28, 28)");
     await expect.poll(() => bgOf(bar, '.line[data-line="1"]')).toBe("rgb(185, 28, 28)");
@@ -312,24 +312,64 @@ describe("a line tab", () => {
 });
 
 describe("the links tab", () => {
-  it("writes the link target and shows the address box for my own address", async () => {
+  it("offers each kind's targets from the link-target table", async () => {
     await openTab("links");
+    const options = (key: string) =>
+      page.$$eval(`select[data-key="${key}"] option`, (els) => els.map((e) => [(e as HTMLOptionElement).value, e.textContent]));
+    expect(await options("linkCrypto")).toEqual([
+      ["tradingview", "TradingView chart"],
+      ["coingecko", "CoinGecko"],
+      ["exchange", "The exchange's trade page"],
+      ["custom", "My own address"],
+      ["hts", "My HTS / trading program"],
+    ]);
+    const others = [
+      ["tradingview", "TradingView chart"],
+      ["yahoo", "Yahoo Finance"],
+      ["custom", "My own address"],
+      ["hts", "My HTS / trading program"],
+    ];
+    expect(await options("linkStock")).toEqual(others);
+    expect(await options("linkIndex")).toEqual(others);
+    // The table came: no note about a short list.
+    expect(await page.locator(".warning").count()).toBe(0);
+  });
+
+  it("writes the link target and shows the address box for my own address", async () => {
     const select = page.locator('select[data-key="linkCrypto"]');
     expect(await select.inputValue()).toBe("tradingview");
-    if (await page.locator('select[data-key="linkCrypto"] option[value="custom"]').count()) {
-      await select.selectOption("custom");
-      await expect.poll(() => stored().linkCrypto).toBe("custom");
-      const box = page.locator("#linkCryptoURL-box");
-      expect(await box.getAttribute("placeholder")).toBe("https://…/{SYM}");
-      await box.fill("https://example.test/{SYM}");
-      await box.press("Tab");
-      await expect.poll(() => stored().linkCryptoURL).toBe("https://example.test/{SYM}");
-    } else {
-      // Without the link-target table the page says why the list is short.
-      expect(await page.textContent(".warning")).toContain("The list of link targets could not be read");
-    }
+    await select.selectOption("custom");
+    await expect.poll(() => stored().linkCrypto).toBe("custom");
+    const box = page.locator("#linkCryptoURL-box");
+    expect(await box.getAttribute("placeholder")).toBe("https://…/{SYM}");
+    await box.fill("https://example.test/{SYM}");
+    await box.press("Tab");
+    await expect.poll(() => stored().linkCryptoURL).toBe("https://example.test/{SYM}");
+    await select.selectOption("tradingview");
+    await expect.poll(() => page.locator("#linkCryptoURL-box").count()).toBe(0);
+  });
+
+  it("chooses the trading program through the file dialog", async () => {
     expect(await page.textContent("[data-program]")).toBe("Not chosen");
-    expect(await page.locator('button:text("Choose…")').count()).toBe(1);
+    // Cancelled: nothing changes.
+    await call(page, "harness.openDialog", null);
+    await page.click('button:text("Choose…")');
+    await expect.poll(async () => (await calls()).filter((c) => c.name === "PickHTS").length).toBe(1);
+    await page.waitForTimeout(200);
+    expect(await page.textContent("[data-program]")).toBe("Not chosen");
+    expect(stored().htsPath ?? "").toBe("");
+
+    await call(page, "harness.openDialog", "/opt/hero/hero4.bin");
+    await page.click('button:text("Choose…")');
+    await expect.poll(() => page.textContent("[data-program]")).toBe("hero4.bin");
+    expect(await page.locator('button:text("Change…")').count()).toBe(1);
+    expect(stored().htsPath).toBe("/opt/hero/hero4.bin");
+    expect((await lastCall("PickHTS"))?.error).toBeUndefined();
+    const dialogs = (await call<{ openDialogs: unknown[] }>(page, "harness.recorded")).openDialogs;
+    expect(dialogs.at(-1)).toEqual({
+      title: "Choose your HTS or trading program",
+      filters: [{ name: "Programs", patterns: [], programs: true }],
+    });
   });
 });
 

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <functional>
 
-#include "app/settings.h"
+#include "base/settings.h"
 
 namespace tw {
 

@@ -1,10 +1,11 @@
 #pragma once
-// The user's preferences: one Settings record with six LineStyle records,
-// persisted as "settings.json" with every field, in this order.
+// The user's preferences: one Settings record with six LineStyle records, its
+// built-in values and its JSON form ("settings.json" and the "settings"
+// event, every field in this order). Every part of the program reads the
+// record; only the settings store (app/) keeps and writes it.
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -83,41 +84,15 @@ std::string encodeSettings(const Settings& s);  // two-space indentation
 // Decodes doc over s: present keys of the right type replace, others keep.
 void decodeOver(Settings& s, const nlohmann::json& doc);
 
-// The repairs made after reading the file; path is the file (for hasKey).
-void repairLines(Settings& s);
-void repairGlobals(Settings& s, const std::string& path);
-
-// True when the file at path reads as a JSON object with key at its top level.
-bool hasKey(const std::string& path, const std::string& key);
-
-// Adds item to a comma-separated list, or removes it (every copy) when present.
-std::string toggleIn(const std::string& list, const std::string& item);
-
-// Applies one Set(line, key, value) to s; false when the key is unknown or
-// the value fails its check (s is then unchanged).
-bool applySetting(Settings& s, int64_t line, const std::string& key, const std::string& value);
-
-// The settings store: a lock, the file's path and the current record.
-class Store {
+// Reading and changing the settings, for the parts that need more than the
+// program-wide currentSettings. The settings store provides it.
+class SettingsAccess {
  public:
-  explicit Store(std::string path, Settings initial);
-
-  Settings get() const;
-  // Runs change under the lock, writes the file from the copy it leaves (in
-  // the order of the updates) and returns that copy.
-  Settings update(const std::function<void(Settings&)>& change);
-  const std::string& path() const { return path_; }
-  std::string folder() const;
-
- private:
-  mutable std::mutex m_;
-  std::mutex writeM_;  // taken before m_ is released, so writes keep the order of changes
-  const std::string path_;
-  Settings s_;
+  virtual ~SettingsAccess() = default;
+  // A copy of the current record.
+  virtual Settings get() const = 0;
+  // Runs change on the record, keeps the result and returns a copy of it.
+  virtual Settings update(const std::function<void(Settings&)>& change) = 0;
 };
-
-// Creates the folder configDir/Tickwell ("Tickwell" when configDir is empty),
-// reads and repairs "settings.json". Never fails.
-std::shared_ptr<Store> newStore(const std::string& configDir);
 
 }  // namespace tw
