@@ -45,6 +45,8 @@ void TickerService::bind(Registry& r) {
   r.bindFn("OpenLink", [this](std::string sym) { OpenLink(sym); });
   r.bindFn("PickHTS", [this]() { return toJson(PickHTS()); });
 
+  r.bindFn("AppVersion", [this]() { return AppVersion(); });
+
   // Alerts
   bindAlerts(r, [this] { return alerter.get(); });
 

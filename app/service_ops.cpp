@@ -4,8 +4,11 @@
 #include "desktop/card.h"
 #include "desktop/placement.h"
 #include "desktop/visibility.h"
+#include "reports/version.h"
 
 namespace tw {
+
+std::string TickerService::AppVersion() { return appVersion(); }
 
 // ---- decks ----
 

@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/alert_wiring.h"
+#include "app/report_wiring.h"
 #include "app/watchdog.h"
 #include "base/globals.h"
 #include "base/log.h"
@@ -11,6 +12,7 @@
 #include "desktop/visibility.h"
 #include "market/exchange_poll.h"
 #include "market/feed.h"
+#include "reports/reporter.h"
 
 namespace tw {
 
@@ -81,6 +83,7 @@ std::unique_ptr<Program> startUp(Platform platform, const StartupOptions& option
 
   auto svc = std::make_shared<TickerService>(std::move(platform), Stores{settings, feed, studio, alerter});
   wireAlerts(*svc);
+  wireReports(*svc);
   // Faults inside the exchange client are reported as errors ("exchange prices: ...").
   feed->exchanges().setErrorReporter([svc = svc.get()](const std::string& context, const std::string& text) {
     if (svc->sendError) svc->sendError(context + ": " + text);
@@ -201,6 +204,8 @@ void startSequence(Program& program) {
   hooks.sendError = [&svc](const std::string& text) {
     if (svc.sendError) svc.sendError(text);
   };
+  // The daily usage loop runs whatever the settings: each record asks them.
+  if (svc.reporter) svc.tasks.spawn([reporter = svc.reporter](std::stop_token stop) { reporter->watchUsage(stop); });
   svc.tasks.spawn([&clock, hooks](std::stop_token stop) { watchMainThread(clock, hooks, stop); });
 
   // The error reporter starts only when the user agreed to error reports.

@@ -18,6 +18,7 @@
 namespace tw {
 
 class Alerter;
+class Reporter;
 class StudioStore;
 class Feed;
 
@@ -43,6 +44,8 @@ class TickerService {
   const std::shared_ptr<Feed> feed;
   const std::shared_ptr<StudioStore> studioStore;
   const std::shared_ptr<Alerter> alerter;
+  // The usage and error reports; made by start-up once the service exists.
+  std::shared_ptr<Reporter> reporter;
 
   Window* settingsWin = nullptr;
   Window* studioWin = nullptr;
@@ -105,6 +108,9 @@ class TickerService {
   void setAutostart(bool on);
   // Releases the reservations of both bars and every span window.
   void releaseAll();
+
+  // The version and build date as the pages show them.
+  std::string AppVersion();
 
   // Links: the card's button and the trading program
   // Kind → list of [target, label].

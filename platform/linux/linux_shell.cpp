@@ -22,6 +22,7 @@ LinuxShell::~LinuxShell() {
   // A shell that never ran still made windows.
   if (onUiThread()) releaseAll();
   endQuitDeadline();
+  for (auto& [id, n] : notifications_) g_object_unref(n);
   // The main loop may still be referenced by a late quit from another thread.
 }
 

@@ -3,6 +3,7 @@
 // thread: every GTK call happens there, and the public operations may be
 // called from any thread (they hand their work to the UI thread).
 #include <gtk/gtk.h>
+#include <libnotify/notify.h>
 
 #include <atomic>
 #include <chrono>
@@ -195,6 +196,10 @@ class LinuxShell final : public Shell {
   std::unique_ptr<Tray> tray_;
   std::unique_ptr<Hotkeys> hotkeys_;
   std::mutex notifyM_;
+  // The notifications shown, by id, oldest first (notifyM_).
+  static constexpr size_t kKeptNotifications = 32;
+  std::map<std::string, NotifyNotification*> notifications_;
+  std::deque<std::string> notificationOrder_;
   WorkerPool workers_{4};
 };
 

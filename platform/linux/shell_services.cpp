@@ -29,13 +29,23 @@ Result<void> LinuxShell::notify(const std::string& id, const std::string& title,
   std::lock_guard lock(notifyM_);
   if (!notify_is_initted() && !notify_init(options_.name.empty() ? "Tickwell" : options_.name.c_str()))
     return fail("notifications are not available");
-  // A notification with the same id replaces the one shown before.
-  static std::map<std::string, NotifyNotification*> shown;
-  NotifyNotification*& n = shown[id];
-  if (n)
+  // A notification with the same id replaces the one shown before. Only the
+  // latest few are kept for that: a program that runs for weeks fires many.
+  NotifyNotification*& n = notifications_[id];
+  if (n) {
     notify_notification_update(n, title.c_str(), body.c_str(), nullptr);
-  else
+  } else {
     n = notify_notification_new(title.c_str(), body.c_str(), nullptr);
+    notificationOrder_.push_back(id);
+    while (notificationOrder_.size() > kKeptNotifications) {
+      auto oldest = notifications_.find(notificationOrder_.front());
+      if (oldest != notifications_.end()) {
+        g_object_unref(oldest->second);
+        notifications_.erase(oldest);
+      }
+      notificationOrder_.pop_front();
+    }
+  }
   GError* error = nullptr;
   if (!notify_notification_show(n, &error)) {
     std::string text = "cannot show the notification";

@@ -7,6 +7,8 @@
 #include "base/globals.h"
 #include "base/log.h"
 #include "app/startup.h"
+#include "platform/files.h"
+#include "support/exchange_server.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
 
@@ -27,7 +29,7 @@ struct StartupFixture : ::testing::Test {
       logged.emplace_back(l);
     });
   }
-  void start(bool takeFirstChoices = false) {
+  void start(bool takeFirstChoices = false, const std::function<void(Platform&)>& adjust = {}) {
     if (takeFirstChoices) {
       fake.shell->takeShortcut("Ctrl+Alt+T");
       fake.shell->takeShortcut("Ctrl+Alt+B");
@@ -35,7 +37,9 @@ struct StartupFixture : ::testing::Test {
     }
     StartupOptions opts;
     opts.openLogFile = false;
-    program = startUp(fake.platform(dir.str()), opts);
+    Platform platform = fake.platform(dir.str());
+    if (adjust) adjust(platform);
+    program = startUp(std::move(platform), opts);
     runner = std::jthread([this] { runProgram(*program); });
     while (!fake.shell->running()) std::this_thread::yield();
   }
@@ -222,6 +226,35 @@ TEST_F(StartupFixture, PanicInATaskIsLoggedWithTheStacksAndTheProgramCarriesOn) 
   program->svc->Set(0, "volume", "55");
   fake.shell->drain();
   EXPECT_EQ(program->svc->settingsStore->get().Volume, 55);
+}
+
+}  // namespace
+}  // namespace tw
+
+namespace tw {
+namespace {
+
+TEST_F(StartupFixture, WithConsentTheNextStartReportsThePreviousRunsCrashOnce) {
+  test::ExchangeServer service;
+  service.on("/api/usage", "", 200);
+  dir.write("Tickwell/log-prev.txt", "2026/12/13 09:00:00 started\n2026/12/13 09:10:00 panic: boom\n");
+  start(false, [&](Platform& p) {
+    p.net.http = curlHttpClient();
+    p.endpoints.api = service.base();
+  });
+  fake.shell->start();
+  fake.shell->drain();
+  for (int i = 0; i < 500 && service.posted().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(service.posted().size(), 1u);
+  Json record = Json::parse(service.posted()[0]);
+  EXPECT_EQ(record["msg"], "crash: panic: boom · ");
+  EXPECT_EQ(record["id"], dir.read("Tickwell/install.id"));
+  // Switching error reports on again reports nothing new.
+  program->svc->Set(0, "errors", "off");
+  program->svc->Set(0, "errors", "on");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(service.posted().size(), 1u);
+  EXPECT_EQ(program->registry.call("AppVersion", Json::array()).value().get<std::string>().rfind("0.1.1 · ", 0), 0u);
 }
 
 }  // namespace
