@@ -20,6 +20,8 @@ packages=(
   dbus dbus-x11 gnome-keyring bc
   # pages
   chromium
+  # the Debian package and its checks
+  lintian desktop-file-utils
 )
 
 # Node.js 20 with npm may come from elsewhere than Debian; take Debian's only when absent.

@@ -2,12 +2,13 @@
 # Installs what is needed, builds, and runs every test: the include layering
 # and the unit and integration tests, the desktop tests under a throw-away X
 # display, the page tests, and the unit tests again under AddressSanitizer+UBSan
-# and ThreadSanitizer.
-# Usage: test.sh [stage...]   stages: unit desktop pages asan tsan (default: all)
+# and ThreadSanitizer, and the Debian package (built, checked, installed,
+# started and removed).
+# Usage: test.sh [stage...]   stages: unit desktop pages asan tsan package (default: all)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 stages=("$@")
-((${#stages[@]})) || stages=(unit desktop pages asan tsan)
+((${#stages[@]})) || stages=(unit desktop pages asan tsan package)
 
 scripts/setup.sh
 failed=()
@@ -35,6 +36,7 @@ for stage in "${stages[@]}"; do
       fi ;;
     asan) run_stage asan bash -c 'scripts/build.sh asan && cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest -L unit --output-on-failure -j2 --timeout 600' ;;
     tsan) run_stage tsan bash -c 'scripts/build.sh tsan && cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/../tests/tsan.supp" ctest -L unit --output-on-failure -j2 --timeout 600' ;;
+    package) run_stage package bash -c 'scripts/check-package.sh "$(scripts/package.sh)"' ;;
     *) echo "unknown stage: $stage"; exit 2 ;;
   esac
 done
