@@ -20,6 +20,8 @@ namespace tw {
 class Alerter;
 class StudioStore;
 class Feed;
+class NewsStore;
+struct NewsHeads;
 
 // The stores the service is made with; each is created once at start-up.
 struct Stores {
@@ -27,6 +29,7 @@ struct Stores {
   std::shared_ptr<Feed> feed;            // none: no quotes, no market rows
   std::shared_ptr<StudioStore> studio;   // required by the deck operations
   std::shared_ptr<Alerter> alerter;      // none: no alerts
+  std::shared_ptr<NewsStore> news;       // none: no headlines
 };
 
 class TickerService {
@@ -43,6 +46,7 @@ class TickerService {
   const std::shared_ptr<Feed> feed;
   const std::shared_ptr<StudioStore> studioStore;
   const std::shared_ptr<Alerter> alerter;
+  const std::shared_ptr<NewsStore> newsStore;
 
   Window* settingsWin = nullptr;
   Window* studioWin = nullptr;
@@ -94,6 +98,10 @@ class TickerService {
   void OpenCard(const std::string& name, const std::string& sym, int x);
   void CloseCard();
   Json CardQuote(const std::string& sym);  // bound as "Quote"
+  // News
+  std::vector<NewsHeads> StudioNews();
+  // Opens a clicked headline's article in the browser (http and https only).
+  void OpenNews(const std::string& id);
 
   // Queues applyNow on the UI thread and returns at once.
   void apply();
