@@ -1,6 +1,7 @@
 #pragma once
 // Shared pieces of the news tests: the feed corpus beside them and UTC times.
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -9,8 +10,15 @@
 
 namespace tw::test {
 
+// The folder of these tests: ctest names it in TICKWELL_TEST_DIR; run by
+// hand from the build tree, the source tree's copy is found beside it.
+inline std::string testDir() {
+  if (const char* dir = std::getenv("TICKWELL_TEST_DIR"); dir && *dir) return dir;
+  return "../../tests/news";
+}
+
 inline std::string corpusFile(const std::string& name) {
-  std::ifstream in(std::string(TICKWELL_TEST_DIR) + "/feeds/" + name, std::ios::binary);
+  std::ifstream in(testDir() + "/feeds/" + name, std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
