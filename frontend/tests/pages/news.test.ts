@@ -79,7 +79,7 @@ const newsDeck = () => ({
 const newsItems = () => bar.locator('.line[data-line="1"] .group').first().locator(".item.news");
 
 describe("a news line", () => {
-  it("scrolls the publishers' headlines as text, newest first", async () => {
+  it("scrolls the publishers' headlines, titles as text", async () => {
     await call(bar, "StudioPublish", [newsDeck()]);
     await expect.poll(() => newsItems().count(), { timeout: 15000 }).toBe(2);
     expect(asked).toContain("/rss/press.html");
