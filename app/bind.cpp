@@ -4,6 +4,7 @@
 #include "app/ticker_service.h"
 #include "market/exchange_ops.h"
 #include "market/feed.h"
+#include "news/headline.h"
 
 namespace tw {
 
@@ -75,6 +76,14 @@ void TickerService::bind(Registry& r) {
   });
   r.bindFn("SaveDeck", [this](std::string name, std::string content) { return SaveDeck(name, content); });
   r.bindFn("CopyText", [this](std::string text) { CopyText(text); });
+
+  // News
+  r.bindFn("StudioNews", [this]() {
+    Json out = Json::array();
+    for (const auto& heads : StudioNews()) out.push_back(heads);
+    return out;
+  });
+  r.bindFn("OpenNews", [this](std::string id) { OpenNews(id); });
 }
 
 }  // namespace tw

@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/alert_wiring.h"
+#include "app/news_wiring.h"
 #include "app/report_wiring.h"
 #include "app/watchdog.h"
 #include "base/globals.h"
@@ -81,9 +82,12 @@ std::unique_ptr<Program> startUp(Platform platform, const StartupOptions& option
   // The alerter before the service, with the deck store's folder.
   auto alerter = makeAlerter(studio->dir, platform.clock, platform.shell);
 
-  auto svc = std::make_shared<TickerService>(std::move(platform), Stores{settings, feed, studio, alerter});
+  auto news = makeNewsStore(platform);
+
+  auto svc = std::make_shared<TickerService>(std::move(platform), Stores{settings, feed, studio, alerter, news});
   wireAlerts(*svc);
   wireReports(*svc);
+  wireNews(*svc);
   // Faults inside the exchange client are reported as errors ("exchange prices: ...").
   feed->exchanges().setErrorReporter([svc = svc.get()](const std::string& context, const std::string& text) {
     if (svc->sendError) svc->sendError(context + ": " + text);
@@ -175,9 +179,9 @@ void startSequence(Program& program) {
   svc.tasks.after(clock, Millis{1000}, [&svc] { svc.apply(); });
   svc.tasks.after(clock, Millis{3000}, [&svc] { svc.apply(); });
 
-  // The market refreshes recompute the layout. The news store's hook
-  // comes with the news store.
+  // The market refreshes and the news passes recompute the layout.
   svc.feed->setOnMarket([&svc] { svc.relayout(); });
+  startNews(svc);
 
   // The layout once, then the quote store's workers (which need a network;
   // a platform without one runs without them).

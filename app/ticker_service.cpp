@@ -13,6 +13,7 @@ TickerService::TickerService(Platform platform, Stores stores)
       feed(std::move(stores.feed)),
       studioStore(std::move(stores.studio)),
       alerter(std::move(stores.alerter)),
+      newsStore(std::move(stores.news)),
       bars(BarsDeps{
           .shell = app,
           .os = plat.os.get(),

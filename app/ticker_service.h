@@ -21,6 +21,8 @@ class Alerter;
 class Reporter;
 class StudioStore;
 class Feed;
+class NewsStore;
+struct NewsHeads;
 
 // The stores the service is made with; each is created once at start-up.
 struct Stores {
@@ -28,6 +30,7 @@ struct Stores {
   std::shared_ptr<Feed> feed;            // none: no quotes, no market rows
   std::shared_ptr<StudioStore> studio;   // required by the deck operations
   std::shared_ptr<Alerter> alerter;      // none: no alerts
+  std::shared_ptr<NewsStore> news;       // none: no headlines
 };
 
 class TickerService {
@@ -44,6 +47,7 @@ class TickerService {
   const std::shared_ptr<Feed> feed;
   const std::shared_ptr<StudioStore> studioStore;
   const std::shared_ptr<Alerter> alerter;
+  const std::shared_ptr<NewsStore> newsStore;
   // The usage and error reports; made by start-up once the service exists.
   std::shared_ptr<Reporter> reporter;
 
@@ -97,6 +101,10 @@ class TickerService {
   void OpenCard(const std::string& name, const std::string& sym, int x);
   void CloseCard();
   Json CardQuote(const std::string& sym);  // bound as "Quote"
+  // News
+  std::vector<NewsHeads> StudioNews();
+  // Opens a clicked headline's article in the browser (http and https only).
+  void OpenNews(const std::string& id);
 
   // Queues applyNow on the UI thread and returns at once.
   void apply();

@@ -23,7 +23,7 @@ Result<Endpoints> loadEndpoints(const std::string& path) {
   std::map<std::string, std::string*> fixed = {
       {"coinbaseRest", &e.coinbaseRest}, {"coinbaseWs", &e.coinbaseWs}, {"binanceWs", &e.binanceWs},
       {"yahoo", &e.yahoo},               {"kisReal", &e.kisReal},       {"kisMock", &e.kisMock},
-      {"telegram", &e.telegram},         {"api", &e.api},
+      {"telegram", &e.telegram},         {"api", &e.api},               {"news", &e.news},
   };
   for (auto& [key, value] : doc.items()) {
     if (!value.is_string()) continue;

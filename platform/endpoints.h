@@ -17,6 +17,9 @@ struct Endpoints {
   std::string kisMock = "https://openapivts.koreainvestment.com:29443";
   std::string telegram = "https://api.telegram.org";
   std::string api = "https://api.tickwell.app";
+  // The built-in news publishers' feeds: "" asks each publisher's own host;
+  // a base address asks that host instead, at each feed's own path.
+  std::string news;
   // Exchange id → base address; an exchange not listed uses its own default.
   std::map<std::string, std::string> exchanges;
 

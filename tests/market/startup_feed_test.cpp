@@ -22,6 +22,7 @@ TEST_F(StartupFeedTest, StartSequenceHooksTheMarketListToRelayoutAndStartsTheStr
   p.net = Net{curlHttpClient(), [] { return lwsWebSocket(); }};
   p.clock = clock;
   p.endpoints = endpoints();
+  p.endpoints.news = rest.url();  // the news loop asks loopback, not the publishers
   p.configDir = dir.str();
   StartupOptions options;
   options.openLogFile = false;

@@ -1,0 +1,226 @@
+#include "news/news_store.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "base/log.h"
+#include "market/feed.h"
+#include "news/fetch.h"
+
+namespace tw {
+namespace {
+
+constexpr std::string_view kEcbName = "European Central Bank";
+// The ECB asks that reuse of its news name it as the source.
+constexpr std::string_view kEcbTag = "ECB · free at ecb.europa.eu";
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+// "rate, inflation" → {"rate", "inflation"}: lower case, trimmed, no empty ones.
+std::vector<std::string> keywordsOf(const std::string& text) {
+  std::vector<std::string> out;
+  std::string all = lower(text);
+  std::size_t start = 0;
+  while (start <= all.size()) {
+    std::size_t comma = all.find(',', start);
+    if (comma == std::string::npos) comma = all.size();
+    std::string_view piece = trim(std::string_view(all).substr(start, comma - start));
+    if (!piece.empty()) out.emplace_back(piece);
+    start = comma + 1;
+  }
+  return out;
+}
+
+bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+int64_t unixMillis(WallTime t) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
+}
+
+}  // namespace
+
+NewsStore::NewsStore(std::shared_ptr<HttpClient> http, std::shared_ptr<Clock> clock,
+                     std::vector<news::Publisher> publishers)
+    : http_(std::move(http)), clock_(std::move(clock)), publishers_(std::move(publishers)) {
+  for (const auto& p : publishers_) builtin_.emplace(p.name, p.address);
+}
+
+std::string NewsStore::addressOf(const NewsFeed& feed) const {
+  if (auto it = builtin_.find(feed.Name); it != builtin_.end()) return it->second;
+  if (startsWith(feed.URL, "http://") || startsWith(feed.URL, "https://")) return feed.URL;
+  return "";
+}
+
+void NewsStore::follow(const std::vector<NewsFeed>& feeds) {
+  // The built-in publishers are always followed; a requested feed at the same
+  // address replaces its entry, so the deck's own short label is used.
+  std::map<std::string, NewsFeed> set;
+  for (const auto& p : publishers_) set[p.address] = NewsFeed{p.name, p.name, ""};
+  for (const auto& f : feeds) {
+    std::string address = addressOf(f);
+    if (!address.empty()) set[address] = f;
+  }
+  std::lock_guard lock(mu_);
+  bool fresh = false;
+  for (const auto& entry : set) fresh = fresh || !want_.contains(entry.first);
+  want_ = std::move(set);
+  if (fresh) {
+    // Room for one signal: a second one while the first is pending is the same.
+    wakePending_ = true;
+    wakeSource_.request_stop();
+  }
+}
+
+bool NewsStore::pass(std::stop_token stop) {
+  std::vector<std::string> due;
+  {
+    std::lock_guard lock(mu_);
+    const MonoTime now = clock_->mono();
+    for (const auto& entry : want_) {
+      auto got = got_.find(entry.first);
+      if (got == got_.end() || now - got->second >= kRefetch) due.push_back(entry.first);
+    }
+  }
+  bool changed = false;
+  for (const auto& address : due) {
+    if (stop.stop_requested()) break;
+    Result<std::vector<Headline>> fetched =
+        http_ ? news::fetchFeed(*http_, address, clock_->now()) : Result<std::vector<Headline>>(fail("no network"));
+    {
+      std::lock_guard lock(mu_);
+      got_[address] = clock_->mono();
+      if (fetched) {
+        std::vector<Headline>& stored = heads_[address];
+        // A change is a different count or a different newest headline; the
+        // list is replaced either way.
+        if (stored.size() != fetched->size() || (!stored.empty() && stored.front().ID != fetched->front().ID))
+          changed = true;
+        for (const auto& h : *fetched) links_[h.ID] = h.Link;
+        stored = std::move(*fetched);
+      }
+    }
+    if (!fetched) logf("[news] {}: {}", address, fetched.error());
+  }
+  return changed;
+}
+
+void NewsStore::loop(std::stop_token stop) {
+  while (!stop.stop_requested()) {
+    if (pass(stop)) {
+      std::function<void()> hook;
+      {
+        std::lock_guard lock(mu_);
+        hook = onNews_;
+      }
+      if (hook) hook();
+    }
+    // The pause ends early on a wake signal, or at once when one is pending.
+    std::stop_source wake;
+    {
+      std::lock_guard lock(mu_);
+      if (wakePending_) {
+        wakePending_ = false;
+        continue;
+      }
+      wakeSource_ = wake;
+    }
+    {
+      std::stop_callback forward(stop, [&wake] { wake.request_stop(); });
+      clock_->sleepFor(kPause, wake.get_token());
+    }
+    std::lock_guard lock(mu_);
+    wakePending_ = false;
+  }
+}
+
+std::vector<std::string> NewsStore::pick(const std::vector<NewsFeed>& feeds, const std::string& keywords,
+                                         Feed& quotes) {
+  struct Found {
+    Headline head;
+    const NewsFeed* feed;
+  };
+  std::vector<Found> found;
+  {
+    std::lock_guard lock(mu_);
+    for (const auto& f : feeds) {
+      std::string address = addressOf(f);
+      if (address.empty()) continue;
+      auto it = heads_.find(address);
+      if (it == heads_.end()) continue;
+      for (const auto& h : it->second) found.push_back(Found{h, &f});
+    }
+  }
+  // Newest first across the feeds; equal times keep the feeds' order.
+  std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.head.At > b.head.At; });
+
+  const std::vector<std::string> kws = keywordsOf(keywords);
+  std::vector<std::string> keys;
+  for (const auto& [h, feed] : found) {
+    if (!kws.empty()) {
+      const std::string title = lower(h.Title);
+      if (std::none_of(kws.begin(), kws.end(), [&](const std::string& k) { return title.find(k) != std::string::npos; }))
+        continue;
+    }
+    Quote q;
+    q.Kind = "news";
+    q.Sym = h.ID;
+    q.Disp = h.Title;
+    q.Tag = feed->Name == kEcbName ? std::string(kEcbTag) : (feed->Short.empty() ? feed->Name : feed->Short);
+    q.Name = feed->Name;
+    q.Ts = unixMillis(h.At);
+    quotes.setNews(q);
+    keys.push_back(newsKey(h.ID));
+  }
+  return keys;
+}
+
+std::vector<NewsHeads> NewsStore::forStudio() {
+  std::vector<NewsHeads> out;
+  std::lock_guard lock(mu_);
+  for (const auto& [address, feed] : want_) {
+    auto it = heads_.find(address);
+    if (it == heads_.end() || it->second.empty()) continue;
+    NewsHeads entry{feed.Name, {}};
+    for (const auto& h : it->second) entry.Heads.push_back(h.Title);
+    out.push_back(std::move(entry));
+  }
+  return out;
+}
+
+std::optional<std::string> NewsStore::link(const std::string& id) {
+  std::lock_guard lock(mu_);
+  auto it = links_.find(id);
+  if (it == links_.end()) return std::nullopt;
+  return it->second;
+}
+
+void NewsStore::setOnNews(std::function<void()> hook) {
+  std::lock_guard lock(mu_);
+  onNews_ = std::move(hook);
+}
+
+std::vector<std::string> NewsStore::followed() {
+  std::vector<std::string> out;
+  std::lock_guard lock(mu_);
+  for (const auto& entry : want_) out.push_back(entry.first);
+  return out;
+}
+
+std::vector<Headline> NewsStore::headlines(const std::string& address) {
+  std::lock_guard lock(mu_);
+  auto it = heads_.find(address);
+  return it == heads_.end() ? std::vector<Headline>{} : it->second;
+}
+
+}  // namespace tw

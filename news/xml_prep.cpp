@@ -1,0 +1,163 @@
+#include "news/xml_prep.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <optional>
+#include <fmt/format.h>
+
+#include "news/html_entities.h"
+#include "news/html_text.h"
+
+namespace tw::news {
+namespace {
+
+std::string upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+bool isUtf8Name(const std::string& name) {
+  return name.empty() || name == "UTF-8" || name == "UTF8" || name == "US-ASCII" || name == "ASCII";
+}
+
+// The converter's name for a declared label.
+std::string converterName(const std::string& label) {
+  if (label == "ISO-8859-1" || label == "ISO8859-1" || label == "LATIN1" || label == "ISO_8859-1" ||
+      label == "L1" || label == "CP1252" || label == "WINDOWS-1252")
+    return "WINDOWS-1252";
+  if (label == "EUC-KR" || label == "EUCKR" || label == "KS_C_5601-1987" || label == "CP949" ||
+      label == "X-WINDOWS-949" || label == "UHC")
+    return "CP949";
+  return label;
+}
+
+// Converts with iconv; a byte it cannot read becomes U+FFFD. nullopt when
+// the converter does not know the character set.
+std::optional<std::string> convert(std::string_view in, const std::string& from) {
+  iconv_t cd = iconv_open("UTF-8", from.c_str());
+  if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  std::string out;
+  out.reserve(in.size() * 3 / 2 + 16);
+  char buf[16384];
+  char* src = const_cast<char*>(in.data());
+  size_t left = in.size();
+  while (left > 0) {
+    char* dst = buf;
+    size_t room = sizeof buf;
+    size_t r = iconv(cd, &src, &left, &dst, &room);
+    out.append(buf, static_cast<size_t>(dst - buf));
+    if (r != static_cast<size_t>(-1)) continue;
+    if (errno == E2BIG) continue;
+    // EILSEQ: a byte that does not decode; EINVAL: a sequence cut off at the end.
+    appendUtf8(out, 0xFFFD);
+    ++src;
+    --left;
+  }
+  // Flush any state the converter still holds.
+  char* dst = buf;
+  size_t room = sizeof buf;
+  iconv(cd, nullptr, nullptr, &dst, &room);
+  out.append(buf, static_cast<size_t>(dst - buf));
+  iconv_close(cd);
+  return out;
+}
+
+bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+}  // namespace
+
+std::string declaredEncoding(std::string_view doc) {
+  std::size_t i = 0;
+  while (i < doc.size() && (doc[i] == ' ' || doc[i] == '\t' || doc[i] == '\r' || doc[i] == '\n')) ++i;
+  if (!startsWith(doc.substr(i), "<?xml")) return "";
+  std::size_t end = doc.find("?>", i);
+  if (end == std::string_view::npos) return "";
+  std::string_view decl = doc.substr(i, end - i);
+  std::size_t at = decl.find("encoding");
+  if (at == std::string_view::npos) return "";
+  at += 8;
+  while (at < decl.size() && (decl[at] == ' ' || decl[at] == '=' || decl[at] == '\t')) ++at;
+  if (at >= decl.size() || (decl[at] != '"' && decl[at] != '\'')) return "";
+  const char quote = decl[at++];
+  std::size_t close = decl.find(quote, at);
+  if (close == std::string_view::npos) return "";
+  std::string_view name = decl.substr(at, close - at);
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+  return upper(name);
+}
+
+std::string toUtf8(std::string_view doc) {
+  if (startsWith(doc, "\xEF\xBB\xBF")) return std::string(doc.substr(3));
+  if (startsWith(doc, "\xFF\xFE")) return convert(doc.substr(2), "UTF-16LE").value_or(std::string());
+  if (startsWith(doc, "\xFE\xFF")) return convert(doc.substr(2), "UTF-16BE").value_or(std::string());
+  const std::string label = declaredEncoding(doc);
+  if (!isUtf8Name(label)) {
+    if (auto converted = convert(doc, converterName(label))) return std::move(*converted);
+  }
+  return std::string(doc);
+}
+
+std::string numericEntities(std::string doc) {
+  // Most feeds need nothing done: find the first reference that needs it
+  // before copying anything.
+  std::string out;
+  bool copying = false;
+  std::size_t copied = 0;  // doc[0, copied) is in out once copying
+  std::size_t i = 0;
+  auto skipPast = [&](std::string_view close) {
+    std::size_t end = doc.find(close, i);
+    i = end == std::string::npos ? doc.size() : end + close.size();
+  };
+  while (i < doc.size()) {
+    std::size_t next = doc.find_first_of("<&", i);
+    if (next == std::string::npos) break;
+    i = next;
+    if (doc[i] == '<') {
+      std::string_view rest = std::string_view(doc).substr(i);
+      if (startsWith(rest, "<![CDATA[")) {
+        skipPast("]]>");
+      } else if (startsWith(rest, "<!--")) {
+        skipPast("-->");
+      } else if (startsWith(rest, "<?")) {
+        skipPast("?>");
+      } else {
+        ++i;
+      }
+      continue;
+    }
+    // "&name;"
+    std::size_t j = i + 1;
+    while (j < doc.size() && j - i <= 32 &&
+           ((doc[j] >= 'a' && doc[j] <= 'z') || (doc[j] >= 'A' && doc[j] <= 'Z') || (doc[j] >= '0' && doc[j] <= '9')))
+      ++j;
+    std::string_view name = std::string_view(doc).substr(i + 1, j - i - 1);
+    if (j >= doc.size() || doc[j] != ';' || name.empty() || name == "amp" || name == "lt" || name == "gt" ||
+        name == "quot" || name == "apos") {
+      ++i;
+      continue;
+    }
+    const HtmlEntity* e = findEntity(name);
+    if (!e) {
+      ++i;
+      continue;
+    }
+    if (!copying) {
+      out.reserve(doc.size() + 64);
+      copying = true;
+    }
+    out.append(doc, copied, i - copied);
+    out += fmt::format("&#{};", static_cast<uint32_t>(e->first));
+    if (e->second) out += fmt::format("&#{};", static_cast<uint32_t>(e->second));
+    i = j + 1;
+    copied = i;
+  }
+  if (!copying) return doc;
+  out.append(doc, copied, std::string::npos);
+  return out;
+}
+
+}  // namespace tw::news

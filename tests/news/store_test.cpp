@@ -1,0 +1,241 @@
+// The news store against loopback feed servers through the real HTTP client,
+// on a manual clock.
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include "base/log.h"
+#include "base/tasks.h"
+#include "market/feed.h"
+#include "news/news_store.h"
+#include "news_support.h"
+#include "platform/fake/manual_clock.h"
+#include "support/exchange_server.h"
+
+namespace tw {
+namespace {
+
+using namespace std::chrono_literals;
+
+// An RSS 2.0 feed of (title, minutes before the clock's start) items.
+std::string rss(const std::vector<std::pair<std::string, int>>& items, const std::string& site = "a") {
+  const WallTime start = WallTime{std::chrono::seconds{1'800'000'000}};
+  std::string out = "<rss version=\"2.0\"><channel><title>t</title>";
+  int n = 0;
+  for (const auto& [title, minutesAgo] : items) {
+    std::time_t t = std::chrono::system_clock::to_time_t(start - std::chrono::minutes(minutesAgo));
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char date[64];
+    std::strftime(date, sizeof date, "%a, %d %b %Y %H:%M:%S +0000", &tm);
+    out += fmt::format("<item><title>{}</title><link>https://{}.example/{}</link><pubDate>{}</pubDate></item>", title,
+                       site, n++, date);
+  }
+  return out + "</channel></rss>";
+}
+
+struct LogCapture {
+  std::mutex mu;
+  std::vector<std::string> lines;
+  LogCapture() {
+    setLogSink([this](std::string_view line) {
+      std::lock_guard lock(mu);
+      lines.emplace_back(line);
+    });
+  }
+  ~LogCapture() { setLogSink(nullptr); }
+  bool has(const std::string& text) {
+    std::lock_guard lock(mu);
+    for (const auto& l : lines)
+      if (l.find(text) != std::string::npos) return true;
+    return false;
+  }
+};
+
+class NewsStoreTest : public testing::Test {
+ protected:
+  test::ExchangeServer server;
+  std::shared_ptr<fake::ManualClock> clock = std::make_shared<fake::ManualClock>();
+  // Two built-in publishers served by the loopback server.
+  std::vector<news::Publisher> publishers{{"European Central Bank", server.base() + "/ecb.xml"},
+                                          {"Federal Reserve", server.base() + "/fed.xml"}};
+  NewsStore store{curlHttpClient(), clock, publishers};
+  Feed quotes{Net{}, clock, Endpoints{}};
+  LogCapture log;
+
+  std::string url(const std::string& path) { return server.base() + path; }
+  NewsFeed custom(const std::string& name, const std::string& shortName, const std::string& path) {
+    return NewsFeed{name, shortName, url(path)};
+  }
+};
+
+TEST_F(NewsStoreTest, FollowsTheBuiltInPublishersAndFeedsWithAnAddress) {
+  store.follow({custom("My blog", "BLOG", "/blog.xml"), NewsFeed{"No address", "", "ftp://x.example/f"},
+                NewsFeed{"Federal Reserve", "FED", ""}, NewsFeed{"Relative", "", "/feed.xml"}});
+  auto followed = store.followed();
+  EXPECT_EQ(followed, (std::vector<std::string>{url("/blog.xml"), url("/ecb.xml"), url("/fed.xml")}));
+  // Unfollowing the decks' feeds leaves the built-in ones.
+  store.follow({});
+  EXPECT_EQ(store.followed(), (std::vector<std::string>{url("/ecb.xml"), url("/fed.xml")}));
+}
+
+TEST_F(NewsStoreTest, APassFetchesEachDueFeedOnceAndKeepsHeadlinesOfFailingOnes) {
+  server.on("/ecb.xml", rss({{"ECB one", 10}, {"ECB two", 20}}));
+  server.on("/fed.xml", rss({{"Fed one", 5}}));
+  store.follow({});
+  EXPECT_TRUE(store.pass());
+  EXPECT_EQ(store.headlines(url("/ecb.xml")).size(), 2u);
+  EXPECT_EQ(store.headlines(url("/fed.xml")).front().Title, "Fed one");
+  EXPECT_EQ(server.lastHeader("/fed.xml", "User-Agent"),
+            "Mozilla/5.0 (Windows NT 10.0; Win64; x64) Tickwell/0.1 (+https://tickwell.app)");
+
+  // Nothing is due again before five minutes.
+  clock->advance(299s);
+  EXPECT_FALSE(store.pass());
+  EXPECT_EQ(server.count("/ecb.xml"), 1);
+
+  // A failing feed keeps what it had and is logged.
+  server.on("/fed.xml", "gone", 404);
+  server.on("/ecb.xml", "<html><body>maintenance</body></html>");
+  clock->advance(1s);
+  EXPECT_FALSE(store.pass());
+  EXPECT_EQ(server.count("/fed.xml"), 2);
+  EXPECT_EQ(store.headlines(url("/fed.xml")).front().Title, "Fed one");
+  EXPECT_EQ(store.headlines(url("/ecb.xml")).size(), 2u);
+  EXPECT_TRUE(log.has("[news] " + url("/fed.xml") + ": HTTP 404"));
+  EXPECT_TRUE(log.has("[news] " + url("/ecb.xml") + ": not a feed"));
+
+  // Failed fetches wait their five minutes too.
+  clock->advance(60s);
+  store.pass();
+  EXPECT_EQ(server.count("/fed.xml"), 2);
+}
+
+TEST_F(NewsStoreTest, AChangeIsANewCountOrANewNewestHeadline) {
+  server.on("/ecb.xml", rss({{"newest", 1}, {"older", 2}}));
+  server.on("/fed.xml", rss({}));
+  store.follow({});
+  EXPECT_TRUE(store.pass());
+
+  // Same count, same newest: no change, but the list is replaced.
+  server.on("/ecb.xml", rss({{"newest", 1}, {"older, retitled", 2}}));
+  clock->advance(300s);
+  EXPECT_FALSE(store.pass());
+  EXPECT_EQ(store.headlines(url("/ecb.xml"))[1].Title, "older, retitled");
+
+  // A new newest headline is a change.
+  server.on("/ecb.xml", rss({{"breaking", 0}, {"newest", 1}}));
+  clock->advance(300s);
+  EXPECT_TRUE(store.pass());
+
+  // So is a different count.
+  server.on("/ecb.xml", rss({{"breaking", 0}}));
+  clock->advance(300s);
+  EXPECT_TRUE(store.pass());
+}
+
+TEST_F(NewsStoreTest, PicksNewestFirstAcrossFeedsFilteredByKeywords) {
+  server.on("/ecb.xml", rss({{"Key interest RATES kept", 10}, {"Jobs report", 30}}, "ecb"));
+  server.on("/fed.xml", rss({{"Inflation expectations", 20}, {"Board meeting", 5}}, "fed"));
+  store.follow({});
+  store.pass();
+
+  const std::vector<NewsFeed> line = {NewsFeed{"European Central Bank", "", ""}, NewsFeed{"Federal Reserve", "FED", ""}};
+  auto keys = store.pick(line, " rate, inflation ,, ", quotes);
+  ASSERT_EQ(keys.size(), 2u);
+  Quote first = quotes.quote(keys[0]);
+  Quote second = quotes.quote(keys[1]);
+  EXPECT_EQ(first.Disp, "Key interest RATES kept");
+  EXPECT_EQ(first.Tag, "ECB \u00b7 free at ecb.europa.eu");
+  EXPECT_EQ(first.Name, "European Central Bank");
+  EXPECT_EQ(first.Kind, "news");
+  EXPECT_EQ(keys[0], "n:" + first.Sym);
+  EXPECT_EQ(first.Ts, (1'800'000'000LL - 600) * 1000);
+  EXPECT_EQ(second.Disp, "Inflation expectations");
+  EXPECT_EQ(second.Tag, "FED");
+
+  // No keywords: every headline, newest first.
+  auto all = store.pick(line, "", quotes);
+  std::vector<std::string> titles;
+  for (const auto& k : all) titles.push_back(quotes.quote(k).Disp);
+  EXPECT_EQ(titles, (std::vector<std::string>{"Board meeting", "Key interest RATES kept", "Inflation expectations",
+                                              "Jobs report"}));
+  // A feed without a short label is tagged with its name; one without an
+  // address adds nothing.
+  server.on("/mine.xml", rss({{"Own headline", 1}}, "mine"));
+  store.follow({custom("My source", "", "/mine.xml")});
+  store.pass();
+  auto mine = store.pick({custom("My source", "", "/mine.xml"), NewsFeed{"Nowhere", "", ""}}, "", quotes);
+  ASSERT_EQ(mine.size(), 1u);
+  EXPECT_EQ(quotes.quote(mine[0]).Tag, "My source");
+}
+
+TEST_F(NewsStoreTest, TheSameArticleInTwoFeedsIsListedTwiceAndStoredOnce) {
+  const std::string same = rss({{"Joint statement", 3}}, "joint");
+  server.on("/ecb.xml", same);
+  server.on("/fed.xml", same);
+  store.follow({});
+  store.pass();
+  auto keys = store.pick({NewsFeed{"European Central Bank", "", ""}, NewsFeed{"Federal Reserve", "", ""}}, "", quotes);
+  ASSERT_EQ(keys.size(), 2u);
+  EXPECT_EQ(keys[0], keys[1]);
+  // Equal times keep the feeds' order: the last stored quote is the Fed's.
+  EXPECT_EQ(quotes.quote(keys[0]).Name, "Federal Reserve");
+}
+
+TEST_F(NewsStoreTest, ListsFollowedFeedsWithHeadlinesForTheStudioAndKeepsLinks) {
+  server.on("/ecb.xml", rss({{"ECB one", 1}, {"ECB two", 2}}, "ecb"));
+  server.on("/fed.xml", "nope", 500);
+  server.on("/mine.xml", rss({{"Mine", 1}}, "mine"));
+  store.follow({custom("Mine", "M", "/mine.xml")});
+  store.pass();
+  auto heads = store.forStudio();
+  std::sort(heads.begin(), heads.end(), [](const NewsHeads& a, const NewsHeads& b) { return a.Name < b.Name; });
+  ASSERT_EQ(heads.size(), 2u);
+  EXPECT_EQ(heads[0], (NewsHeads{"European Central Bank", {"ECB one", "ECB two"}}));
+  EXPECT_EQ(heads[1], (NewsHeads{"Mine", {"Mine"}}));
+
+  // A feed dropped from the decks is no longer listed, but its links stay.
+  const std::string id = store.headlines(url("/mine.xml")).front().ID;
+  store.follow({});
+  EXPECT_EQ(store.forStudio().size(), 1u);
+  EXPECT_EQ(store.link(id), "https://mine.example/0");
+  EXPECT_EQ(store.link("no-such-id"), std::nullopt);
+}
+
+TEST_F(NewsStoreTest, TheLoopWakesForANewFeedAndCallsTheHookAfterAChange) {
+  server.on("/ecb.xml", rss({}));
+  server.on("/fed.xml", rss({}));
+  server.on("/mine.xml", rss({{"Fresh", 1}}, "mine"));
+  std::atomic<int> calls{0};
+  store.setOnNews([&] { ++calls; });
+  store.follow({});
+  Tasks tasks;
+  tasks.spawn([this](std::stop_token stop) { store.loop(stop); });
+
+  // The first pass fetches the built-in feeds, then the loop pauses 30 s.
+  ASSERT_TRUE(clock->waitForSleep(30s));
+  EXPECT_EQ(server.count("/ecb.xml"), 1);
+  EXPECT_EQ(calls.load(), 0);  // empty feeds: nothing changed
+
+  // A deck with a new feed wakes the loop at once: no clock movement.
+  store.follow({custom("Mine", "", "/mine.xml")});
+  for (int i = 0; i < 500 && calls.load() == 0; ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(server.count("/mine.xml"), 1);
+  EXPECT_EQ(calls.load(), 1);
+
+  // Following the same feeds again does not wake it.
+  ASSERT_TRUE(clock->waitForSleep(30s));
+  store.follow({custom("Mine", "", "/mine.xml")});
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(server.count("/mine.xml"), 1);
+  EXPECT_EQ(clock->sleepers(), 1);
+  tasks.stopAll();
+}
+
+}  // namespace
+}  // namespace tw
