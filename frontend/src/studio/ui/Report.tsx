@@ -71,7 +71,7 @@ export function ReportView() {
     };
   }, [studio]);
   return (
-    <section class="report" aria-labelledby="report-title">
+    <section class="report-view" aria-labelledby="report-title">
       <h2 id="report-title">Report</h2>
       {state === "loading" && <p class="tip">Reading the record…</p>}
       {state === "missing" && (
