@@ -305,8 +305,10 @@ export interface CoinRow {
   set: string;
 }
 
+const CATEGORY_OF = new Map(COINS.map(([s, , cat]) => [s, cat]));
+
 export function coinCategory(s: string): string {
-  return COINS.find((c) => c[0] === s)?.[2] ?? "";
+  return CATEGORY_OF.get(s) ?? "";
 }
 
 // The sample crypto list: every catalogue coin on Coinbase against USD.

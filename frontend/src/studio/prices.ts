@@ -1,5 +1,6 @@
 // Price lookup for deck entries against the catalogue, built once per
-// catalogue revision.
+// catalogue revision: coins by exchange, settlement and symbol; stocks and
+// index items by symbol.
 import type { Catalogue, Entry } from "./rules";
 
 export interface Price {
@@ -8,20 +9,31 @@ export interface Price {
   amt?: number;
 }
 
-const built = new WeakMap<Catalogue, Map<string, Price>>();
+interface Table {
+  coins: Map<string, Map<string, Map<string, Price>>>; // exchange → settlement → symbol
+  other: Map<string, Price>;
+}
 
-function table(cat: Catalogue): Map<string, Price> {
+const built = new WeakMap<Catalogue, Table>();
+
+function table(cat: Catalogue): Table {
   let t = built.get(cat);
   if (t) return t;
-  t = new Map();
-  for (const r of cat.coins) t.set(`${r.s}@${r.ex}/${r.set}`, r);
-  for (const r of cat.stocks) t.set(r.s, r);
-  for (const r of cat.indexes) t.set(r.s, r);
+  t = { coins: new Map(), other: new Map() };
+  for (const r of cat.coins) {
+    let bySet = t.coins.get(r.ex);
+    if (!bySet) t.coins.set(r.ex, (bySet = new Map()));
+    let bySym = bySet.get(r.set);
+    if (!bySym) bySet.set(r.set, (bySym = new Map()));
+    bySym.set(r.s, r);
+  }
+  for (const r of cat.stocks) t.other.set(r.s, r);
+  for (const r of cat.indexes) t.other.set(r.s, r);
   built.set(cat, t);
   return t;
 }
 
 export function priceOf(cat: Catalogue, e: Entry): Price | undefined {
   const t = table(cat);
-  return e.ex !== undefined ? t.get(`${e.s}@${e.ex}/${e.set ?? "USD"}`) : t.get(e.s);
+  return e.ex !== undefined ? t.coins.get(e.ex)?.get(e.set ?? "USD")?.get(e.s) : t.other.get(e.s);
 }

@@ -70,7 +70,10 @@ type Row = CoinRow | StockRow;
 // A row's figure for a rank option or rule measure; undefined when the row
 // has no such figure (a condition on it then fails).
 export function measureOf(r: Row, m: string): number | undefined {
-  const v = (r as unknown as Record<string, unknown>)[m === "los" ? "chg" : m];
+  let v: unknown;
+  if (m === "amt") v = r.amt;
+  else if (m === "chg" || m === "los") v = r.chg;
+  else v = (r as unknown as Record<string, unknown>)[m];
   return typeof v === "number" && Number.isFinite(v) ? v : undefined;
 }
 
@@ -86,16 +89,63 @@ export function topN(c: Comp): number | undefined {
   return Number.isInteger(n) && n > 0 ? n : undefined;
 }
 
+// The rows of one list in rank order, sorted once per list and rank measure:
+// with many components ranking the same market, each then walks the sorted
+// rows and stops at its top N instead of sorting on its own.
+const sortedLists = new WeakMap<readonly Row[], Map<string, readonly Row[]>>();
+
+export function rankOrder<R extends Row>(rows: readonly R[], by: string): readonly R[] {
+  let perBy = sortedLists.get(rows);
+  if (!perBy) sortedLists.set(rows, (perBy = new Map()));
+  let sorted = perBy.get(by) as readonly R[] | undefined;
+  if (!sorted) {
+    sorted = sortRows(rows, by === "los" ? "chg" : by, by === "los");
+    perBy.set(by, sorted);
+  }
+  return sorted;
+}
+
+// Largest figure first (smallest first when ascending); rows without the
+// figure last; equal figures keep the list's order. The figures are sorted
+// natively as numbers and the rows gathered back by figure, which is several
+// times faster than sorting thousands of rows with a comparator.
+function sortRows<R extends Row>(rows: readonly R[], m: string, ascending: boolean): R[] {
+  const byValue = new Map<number, R[]>();
+  const missing: R[] = [];
+  const values: number[] = [];
+  for (const r of rows) {
+    const v = measureOf(r, m);
+    if (v === undefined) {
+      missing.push(r);
+      continue;
+    }
+    const same = byValue.get(v);
+    if (same) same.push(r);
+    else {
+      byValue.set(v, [r]);
+      values.push(v);
+    }
+  }
+  const order = Float64Array.from(values).sort();
+  const out: R[] = [];
+  for (let i = 0; i < order.length; i++) {
+    const v = order[ascending ? i : order.length - 1 - i];
+    for (const r of byValue.get(v)!) out.push(r);
+  }
+  for (const r of missing) out.push(r);
+  return out;
+}
+
 // Rows in scope, meeting every condition of a rule, ranked, cut to n.
 export function ranked<R extends Row>(c: Comp, rows: readonly R[], inScope: (c: Comp, r: R) => boolean): R[] {
   const conds = c.k === "rule" ? (c.conds ?? []) : [];
-  const kept = rows.filter((r) => inScope(c, r) && conds.every((q) => condHolds(r, q.m, q.op, q.v)));
-  const by = c.by || "amt";
-  const key = (r: R) => measureOf(r, by) ?? -Infinity;
-  if (by === "los") kept.sort((a, b) => (measureOf(a, "chg") ?? Infinity) - (measureOf(b, "chg") ?? Infinity));
-  else kept.sort((a, b) => key(b) - key(a));
-  const n = topN(c);
-  return n === undefined ? kept : kept.slice(0, n);
+  const n = topN(c) ?? Infinity;
+  const out: R[] = [];
+  for (const r of rankOrder(rows, c.by || "amt")) {
+    if (out.length >= n) break;
+    if (inScope(c, r) && conds.every((q) => condHolds(r, q.m, q.op, q.v))) out.push(r);
+  }
+  return out;
 }
 
 function computeResult(c: Comp, ctx: RuleCtx): Entry[] {
@@ -160,12 +210,24 @@ export function deckComps(d: Deck, byId: ReadonlyMap<string, Comp>): Comp[] {
   return out;
 }
 
+const deckCache = new WeakMap<Deck, { comps: Comp[]; ctx: RuleCtx; result: DeckResult }>();
+
+// The deck result, computed once per deck, set of components and rule context.
 export function deckResult(d: Deck, byId: ReadonlyMap<string, Comp>, ctx: RuleCtx): DeckResult {
+  const comps = deckComps(d, byId);
+  const hit = deckCache.get(d);
+  if (hit && hit.ctx === ctx && hit.comps.length === comps.length && hit.comps.every((c, i) => c === comps[i])) return hit.result;
+  const result = computeDeckResult(d, comps, ctx);
+  deckCache.set(d, { comps, ctx, result });
+  return result;
+}
+
+function computeDeckResult(d: Deck, comps: Comp[], ctx: RuleCtx): DeckResult {
   const both = showsBoth(d);
   const seen = new Set<string>();
   const entries: DeckEntry[] = [];
   let dups = 0;
-  deckComps(d, byId).forEach((c, ci) => {
+  comps.forEach((c, ci) => {
     for (const e of effective(c, ctx)) {
       const id = both ? `${e.s}@${e.ex ?? ""}` : e.s;
       if (seen.has(id)) {

@@ -4,7 +4,7 @@
 import { indexItems, koreanStocks, MAX_EXCHANGES, publishers, sampleCoins, userPublisher, usStocks, etfs } from "./catalogue";
 import { firstStartDoc, highestId, loadDoc, withAlertIds, type Alert, type Comp, type Deck, type StudioDoc } from "./doc";
 import * as E from "./edits";
-import { pollOnce, SOURCES, UNKNOWN_OPERATION, type Source } from "./live";
+import { mergeMarket, pollOnce, SOURCES, UNKNOWN_OPERATION, type Source } from "./live";
 import { Mirror, type Caller } from "./mirror";
 import type { Catalogue, RuleCtx } from "./rules";
 import type { Kind, Mk } from "./vocab";
@@ -222,6 +222,13 @@ export class Studio {
       },
       this.missingLive,
     );
+  }
+
+  // Market rows as StudioMarket returns them, applied now (the poll does
+  // this every 4 s; the page benchmark drives it directly).
+  applyMarket(rows: unknown): void {
+    const cat = mergeMarket(this.state.cat, rows);
+    if (cat !== this.state.cat) this.set({ cat });
   }
 
   private schedulePoll(): void {

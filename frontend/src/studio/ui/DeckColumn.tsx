@@ -11,6 +11,7 @@ import { AlertsTab } from "./AlertsTab";
 import { useStudio } from "./context";
 import { isMenuKey, menuPosition, Tabs, TextField } from "./controls";
 import { Divider } from "./Divider";
+import { ROW_HEIGHT, VirtualRows } from "./VirtualRows";
 
 export function placeText(s: UiState, deckId: string): string {
   const at = deckPlace(s.doc, deckId);
@@ -78,8 +79,11 @@ function ResultList({ d, entries, dups }: { d: Deck; entries: DeckEntry[]; dups:
           </div>
         )}
       </div>
-      <ul class="symlist result-list">
-        {entries.map((e) => {
+      <VirtualRows
+        items={entries}
+        rowHeight={ROW_HEIGHT}
+        class="symlist result-list"
+        row={(e) => {
           const q = priceOf(s.cat, e);
           return (
             <li key={`${e.s}@${e.ex ?? ""}`} class={s.highlight === e.s ? "hl" : ""} data-sym={e.s}>
@@ -92,8 +96,8 @@ function ResultList({ d, entries, dups }: { d: Deck; entries: DeckEntry[]; dups:
               <span class={`chg ${q ? changeClass(q.chg) : ""}`}>{q ? changeText(q.chg) : ""}</span>
             </li>
           );
-        })}
-      </ul>
+        }}
+      />
     </div>
   );
 }

@@ -5,11 +5,13 @@ import { useState } from "preact/hooks";
 import { NEWS_LANGS, NEWS_TOPICS, REGIONS, STATUS_TEXT, type Publisher } from "../catalogue";
 import type { Comp } from "../doc";
 import { changeClass, changeText, priceText } from "../format";
+import { priceOf } from "../prices";
 import { isWebAddress } from "../publish";
 import { coinInScope, compResult, cryptoEx, decksUsing, indexInScope, publisherInScope, stockInScope } from "../rules";
 import { isIndexKind, isRanked, kindInfo, MARKET_INFO } from "../vocab";
 import { useStudio } from "./context";
 import { opts, Select, TextField } from "./controls";
+import { ROW_HEIGHT, VirtualRows } from "./VirtualRows";
 import { Conditions, CryptoScope, RankForm, StockScope } from "./ScopeForms";
 
 const MAX_MATCHES = 12;
@@ -262,10 +264,6 @@ function NewsForm({ c }: { c: Comp }) {
 function CurrentList({ c }: { c: Comp }) {
   const { studio, s } = useStudio();
   const result = compResult(c, studio.ctx());
-  const prices = new Map<string, { px: number; chg: number }>();
-  if (c.mk === "CR") for (const r of s.cat.coins) if (r.ex === cryptoEx(c) && r.set === (c.set || "USD")) prices.set(r.s, r);
-  if (c.mk === "EQ") for (const r of s.cat.stocks) prices.set(r.s, r);
-  if (c.mk === "IX") for (const r of s.cat.indexes) prices.set(r.s, r);
   const removable = c.k === "pick" || isIndexKind(c.k) || c.mk === "NW";
   let empty = "Nothing yet.";
   if (isRanked(c.k) && c.mk === "EQ" && !s.brokers.length) empty = "Rankings of stocks need your broker connection.";
@@ -288,10 +286,13 @@ function CurrentList({ c }: { c: Comp }) {
           )}
         </p>
       )}
-      <ul class="symlist">
-        {result.map((e, i) => {
+      <VirtualRows
+        items={result}
+        rowHeight={ROW_HEIGHT}
+        class="symlist"
+        row={(e, i) => {
           const aside = c.skip.includes(e.s);
-          const q = prices.get(e.s);
+          const q = c.mk === "NW" ? undefined : priceOf(s.cat, e);
           return (
             <li key={e.s + i} class={(aside ? "aside " : "") + (s.highlight === e.s ? "hl" : "")} data-sym={e.s}>
               <button
@@ -314,8 +315,8 @@ function CurrentList({ c }: { c: Comp }) {
               )}
             </li>
           );
-        })}
-      </ul>
+        }}
+      />
     </section>
   );
 }

@@ -2,7 +2,7 @@
 // and crypto components.
 import { COIN_CATEGORIES, exchangesFor, marketsOf, REGIONS, SECTORS, SETTLEMENTS } from "../catalogue";
 import type { Comp, Cond } from "../doc";
-import { coinInScope, condHolds, cryptoEx, cryptoSet, stockInScope } from "../rules";
+import { coinInScope, condHolds, cryptoEx, cryptoSet, stockInScope, type Catalogue } from "../rules";
 import { CATEGORY_LATER, MEASURES, RANKS, STABLE_CHOICES, STOCK_TYPES } from "../vocab";
 import { useStudio } from "./context";
 import { choiceOpts, opts, Select, TextField } from "./controls";
@@ -80,18 +80,30 @@ export function RankForm({ c }: { c: Comp }) {
   );
 }
 
+const passCache = new WeakMap<Comp, { cat: Catalogue; counts: number[] }>();
+
+// How many catalogue rows in the component's scope pass each of its conditions.
+function passCounts(c: Comp, cat: Catalogue): number[] {
+  const hit = passCache.get(c);
+  if (hit && hit.cat === cat) return hit.counts;
+  const rows = c.mk === "CR" ? cat.coins.filter((r) => coinInScope(c, r)) : cat.stocks.filter((r) => stockInScope(c, r));
+  const counts = (c.conds ?? []).map((q) => rows.filter((r) => condHolds(r, q.m, q.op, q.v)).length);
+  passCache.set(c, { cat, counts });
+  return counts;
+}
+
 export function Conditions({ c }: { c: Comp }) {
   const { studio, s } = useStudio();
   const mk = c.mk === "EQ" ? "EQ" : "CR";
   const conds = c.conds ?? [];
-  const rows = mk === "CR" ? s.cat.coins.filter((r) => coinInScope(c, r)) : s.cat.stocks.filter((r) => stockInScope(c, r));
+  const counts = passCounts(c, s.cat);
   const set = (next: Cond[]) => studio.updateComp(c.id, { conds: next });
   return (
     <fieldset class="conds">
       <legend>Conditions (all must hold)</legend>
       {conds.map((q, i) => {
         const measure = MEASURES[mk].find((m) => m.id === q.m);
-        const pass = rows.filter((r) => condHolds(r, q.m, q.op, q.v)).length;
+        const pass = counts[i];
         return (
           <div class="cond" key={i}>
             <Select label={`Condition ${i + 1} measure`} hideLabel value={q.m} options={choiceOpts(MEASURES[mk])} onChange={(v) => set(conds.map((x, j) => (j === i ? { ...x, m: v } : x)))} />
