@@ -153,6 +153,11 @@ export class Studio {
     } catch (e) {
       loaded = { kind: "bad", reason: `Tickwell could not read it (${String(e)})` };
     }
+    if (loaded.kind === "empty" && (await this.barHasDecks()))
+      // Only this page publishes decks: a bar that shows some while the
+      // document is empty means the document was lost or could not be read.
+      // Starting afresh would also wipe the bar's lines, so the user decides.
+      loaded = { kind: "bad", reason: "it is missing or could not be read, while the bar still shows decks made with it" };
     const cat = { ...this.state.cat, stocks: this.withKoreanStocks(this.state.cat.stocks) };
     if (loaded.kind === "ok") {
       const doc = loaded.doc;
@@ -172,6 +177,15 @@ export class Studio {
     }
     await this.poll(true);
     this.schedulePoll();
+  }
+
+  private async barHasDecks(): Promise<boolean> {
+    try {
+      const layout = await this.call("Layout");
+      return Array.isArray(layout) && layout.some((l) => typeof l === "object" && l !== null && (l as { owned?: unknown }).owned === true);
+    } catch {
+      return false;
+    }
   }
 
   private withKoreanStocks(stocks: Catalogue["stocks"]) {

@@ -174,3 +174,23 @@ describe("a studio document the page cannot read", () => {
     await page.close();
   });
 });
+
+describe("a missing studio document while the bar shows decks", () => {
+  let own: Harness;
+  const lines = JSON.stringify([{ line: 1, name: "Kept", mk: "CR", syms: ["BTC", "ETH"], parts: [], names: {}, alerts: [], both: false }]);
+
+  beforeAll(async () => {
+    own = await startHarness(["--monitors", "1920x1080"], (data) => writeFileSync(join(data, "lines.json"), lines));
+  });
+  afterAll(() => own?.stop());
+
+  it("is not taken for a first start: the bar's lines stay", async () => {
+    const page = await openAs(browser, own, "/studio.html?window=studio", SIZE);
+    expect(await page.getAttribute("body", "data-phase")).toBe("blocked");
+    expect(await page.getByRole("alert").textContent()).toContain("missing or could not be read");
+    await page.waitForTimeout(800);
+    expect(readFileSync(join(own.data, "lines.json"), "utf8")).toBe(lines);
+    expect((await call<{ name: string }[]>(page, "Layout")).map((l) => l.name)).toEqual(["Kept"]);
+    await page.close();
+  });
+});

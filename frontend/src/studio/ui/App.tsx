@@ -195,10 +195,15 @@ export function App({ studio }: { studio: Studio }) {
     <StudioContext.Provider value={{ studio, s }}>
       <div class={`studio phase-${s.phase}`}>
         <TopBar />
+        {s.phase === "loading" && (
+          <p class="loading" role="status">
+            Opening your studio…
+          </p>
+        )}
         <Blocked />
-        <MarketTabs />
-        <Notice />
-        {s.view === "report" ? (
+        {s.phase !== "loading" && <MarketTabs />}
+        {s.phase !== "loading" && <Notice />}
+        {s.phase === "loading" ? null : s.view === "report" ? (
           <ReportView />
         ) : (
           <main class="cols">

@@ -105,19 +105,10 @@ function ResultList({ d, entries, dups }: { d: Deck; entries: DeckEntry[]; dups:
 function SymbolsTab({ d, entries, dups }: { d: Deck; entries: DeckEntry[]; dups: number }) {
   const { studio, s } = useStudio();
   const comps = s.doc.comps.filter((c) => c.mk === d.mk);
-  const drop = (e: DragEvent) => {
-    const id = e.dataTransfer?.getData("text/x-tickwell-comp");
-    if (!id) return;
-    e.preventDefault();
-    studio.setCompInDeck(d.id, id, true);
-    studio.set({ dragging: false });
-  };
   return (
     <div class="deck-syms">
       <div
         class="dropzone comps-drop"
-        onDragOver={(e) => e.dataTransfer?.types.includes("text/x-tickwell-comp") && e.preventDefault()}
-        onDrop={drop}
         aria-label="Components in this deck"
         role="group"
       >
@@ -199,7 +190,17 @@ export function DeckColumn() {
           <p class="tip">Make a deck with “+ New”, then tick or drag components into it.</p>
         </div>
       ) : (
-        <div class="deck-split">
+        <div
+          class="deck-split"
+          onDragOver={(e) => e.dataTransfer?.types.includes("text/x-tickwell-comp") && e.preventDefault()}
+          onDrop={(e) => {
+            const id = e.dataTransfer?.getData("text/x-tickwell-comp");
+            if (!id) return;
+            e.preventDefault();
+            studio.setCompInDeck(d.id, id, true);
+            studio.set({ dragging: false });
+          }}
+        >
           <div class="deck-top col-scroll" onContextMenu={(e) => deckMenu(studio, s, d, e)}>
             <DeckCard d={d} entries={result.entries} />
             <TextField id={`deckname-${d.id}`} label="Deck name" value={d.nm} onInput={(v) => studio.updateDeck(d.id, { nm: v })} maxLength={80} />
