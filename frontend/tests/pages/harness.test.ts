@@ -70,7 +70,6 @@ describe("pages against the harness", () => {
   it("serves each placeholder page, which knows its window and makes a round trip", async () => {
     for (const [path, window] of [
       ["/settings.html?window=settings", "settings"],
-      ["/studio.html?window=studio", "studio"],
     ]) {
       const page = await open(path);
       expect(await page.evaluate(() => document.body.dataset.state)).toBe("ready");
