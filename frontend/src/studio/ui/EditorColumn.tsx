@@ -8,7 +8,7 @@ import { changeClass, changeText, priceText } from "../format";
 import { priceOf } from "../prices";
 import { isWebAddress } from "../publish";
 import { coinInScope, compResult, cryptoEx, decksUsing, indexInScope, publisherInScope, stockInScope } from "../rules";
-import { isIndexKind, isRanked, kindInfo, MARKET_INFO } from "../vocab";
+import { isIndexKind, isRanked, kindInfo } from "../vocab";
 import { useStudio } from "./context";
 import { opts, Select, TextField } from "./controls";
 import { ROW_HEIGHT, VirtualRows } from "./VirtualRows";
@@ -40,7 +40,7 @@ function HoldForm({ c }: { c: Comp }) {
     const want = text.trim().toUpperCase();
     const hit = known.find((k) => k.s.toUpperCase() === want);
     if (!hit) {
-      setNote(want ? `${want} is not in the list of ${MARKET_INFO[mk].name.toLowerCase()} symbols.` : "");
+      setNote(want ? `${want} is not a ${mk === "EQ" ? "stock" : "coin"} symbol we know.` : "");
       return;
     }
     studio.addHolding(mk, hit.s);
