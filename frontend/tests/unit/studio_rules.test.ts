@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { compResult, deckKindLabel, deckResult, effective, loopTime, type RuleCtx } from "../../src/studio/rules";
+import { compResult, deckKindLabel, deckResult, effective, loopTime, rankOrder, type RuleCtx } from "../../src/studio/rules";
 import { coin, comp, ctx, deck, LEAD } from "./studio_fixture";
 
 const syms = (entries: { s: string }[]) => entries.map((e) => e.s);
@@ -48,6 +48,20 @@ describe("ranked crypto components", () => {
     expect(syms(compResult(LEAD, base))[0]).toBe("BTC");
     const moved: RuleCtx = { ...base, cat: { ...base.cat, coins: [coin("ETH", 5000, 1), ...ROWS.slice(0, 1)], rev: 2 } };
     expect(syms(compResult(LEAD, moved))).toEqual(["ETH", "BTC"]);
+  });
+});
+
+describe("rank order", () => {
+  const rows = [coin("A", 5, 1), coin("B", 9, 1), coin("C", Number.NaN, 3), coin("D", 5, -2), coin("E", 9, 0)];
+  it.each([
+    ["amt", ["B", "E", "A", "D", "C"]], // equal figures keep the list's order; no figure goes last
+    ["chg", ["C", "A", "B", "E", "D"]],
+    ["los", ["D", "E", "A", "B", "C"]],
+  ])("by %s", (by, want) => expect(rankOrder(rows, by).map((r) => r.s)).toEqual(want));
+
+  it("is worked out once per list and measure", () => {
+    expect(rankOrder(rows, "amt")).toBe(rankOrder(rows, "amt"));
+    expect(rankOrder([...rows], "amt")).not.toBe(rankOrder(rows, "amt"));
   });
 });
 
