@@ -1,6 +1,6 @@
 // The context menu and the confirmation dialog: keyboard first (arrows,
 // Enter, Escape), focus kept inside while open and given back on close.
-import { useEffect, useRef } from "preact/hooks";
+import { useLayoutEffect, useRef } from "preact/hooks";
 import { useStudio } from "./context";
 
 // Keeps Tab inside a box.
@@ -23,7 +23,8 @@ export function ContextMenu() {
   const { studio, s } = useStudio();
   const box = useRef<HTMLDivElement>(null);
   const menu = s.menu;
-  useEffect(() => {
+  // Focus moves into the menu before the next frame, so keys typed at once reach it.
+  useLayoutEffect(() => {
     if (!menu || !box.current) return;
     // Stay inside the window.
     const r = box.current.getBoundingClientRect();
@@ -81,7 +82,7 @@ export function ConfirmDialog() {
   const { studio, s } = useStudio();
   const box = useRef<HTMLDivElement>(null);
   const dialog = s.dialog;
-  useEffect(() => {
+  useLayoutEffect(() => {
     (box.current?.querySelector<HTMLElement>(".primary") ?? box.current?.querySelector<HTMLElement>("button"))?.focus();
   }, [dialog]);
   if (!dialog) return null;
@@ -92,7 +93,22 @@ export function ConfirmDialog() {
   };
   return (
     <div class="backdrop" onMouseDown={(e) => e.target === e.currentTarget && studio.closeDialog()}>
-      <div class="dialog" role="alertdialog" aria-modal="true" aria-labelledby="dlg-title" aria-describedby="dlg-body" ref={box} onKeyDown={(e) => trapTab(e, box.current)}>
+      <div
+        class="dialog"
+        role="alertdialog"
+        aria-modal="true"
+        aria-labelledby="dlg-title"
+        aria-describedby="dlg-body"
+        ref={box}
+        onKeyDown={(e) => {
+          trapTab(e, box.current);
+          // Enter confirms, unless it is pressed on "Cancel".
+          if (e.key === "Enter" && !(e.target as HTMLElement).classList.contains("cancel")) {
+            e.preventDefault();
+            ok();
+          }
+        }}
+      >
         <h2 id="dlg-title">{dialog.title}</h2>
         <div id="dlg-body">
           {dialog.body.map((p, i) => (
@@ -100,7 +116,7 @@ export function ConfirmDialog() {
           ))}
         </div>
         <div class="dialog-buttons">
-          <button type="button" onClick={() => studio.closeDialog()}>
+          <button type="button" class="cancel" onClick={() => studio.closeDialog()}>
             {dialog.confirm ? "Cancel" : "Close"}
           </button>
           {dialog.confirm && (

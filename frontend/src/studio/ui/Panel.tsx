@@ -2,7 +2,7 @@
 // "Change". This version carries what deck building needs — the crypto
 // exchanges, the grade of new alerts and the guide line; the other sections
 // say that they come later.
-import { useEffect, useRef, useState } from "preact/hooks";
+import { useLayoutEffect, useRef, useState } from "preact/hooks";
 import { EXCHANGE_REGIONS, LIVE_EXCHANGES, MAX_EXCHANGES } from "../catalogue";
 import { GRADES } from "../vocab";
 import { useStudio } from "./context";
@@ -118,7 +118,7 @@ export function SettingsPanel() {
   const { studio, s } = useStudio();
   const box = useRef<HTMLDivElement>(null);
   const section = s.panel ?? "Connections";
-  useEffect(() => box.current?.querySelector<HTMLElement>(".panel-close")?.focus(), []);
+  useLayoutEffect(() => box.current?.querySelector<HTMLElement>(".panel-close")?.focus(), []);
   return (
     <div class="backdrop" onMouseDown={(e) => e.target === e.currentTarget && studio.set({ panel: null })}>
       <div class="panel" role="dialog" aria-modal="true" aria-labelledby="panel-title" ref={box} onKeyDown={(e) => trapTab(e, box.current)}>

@@ -1,6 +1,6 @@
 // The search box (Ctrl+K): typing filters, arrows move through the hits,
 // Enter opens one, Escape closes.
-import { useEffect, useMemo, useRef, useState } from "preact/hooks";
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
 import { search, SEARCH_CATEGORIES, type Hit, type SearchCategory } from "../search";
 import type { Studio } from "../store";
 import { useStudio } from "./context";
@@ -26,7 +26,7 @@ export function SearchBox() {
   const box = useRef<HTMLDivElement>(null);
   const ctx = studio.ctx();
   const hits = useMemo(() => search(text, cat, s.doc, ctx), [text, cat, s.doc, ctx]);
-  useEffect(() => input.current?.focus(), []);
+  useLayoutEffect(() => input.current?.focus(), []);
   useEffect(() => setActive(0), [text, cat]);
   const onKey = (e: KeyboardEvent) => {
     trapTab(e, box.current);
