@@ -3,12 +3,7 @@
 // the page's change detection stay right.
 import type { Alert, Comp, Deck, LineSlots, StudioDoc } from "./doc";
 import { newAlertId } from "./doc";
-import { kindInfo, MARKET_INFO, freqForGrade, isIndexKind, isRanked, RANKS, type Kind, type Mk } from "./vocab";
-
-export interface IdCounters {
-  c: number; // highest component number handed out so far
-  d: number;
-}
+import { kindInfo, freqForGrade, isIndexKind, isRanked, RANKS, type Kind, type Mk } from "./vocab";
 
 export function newComp(id: string, mk: Mk, k: Kind, koreanScope: boolean): Comp {
   const c: Comp = { id, mk, k, nm: "New " + kindInfo(k).name.toLowerCase(), skip: [] };
@@ -206,5 +201,3 @@ export function roundLevel(x: number): number {
   const digits = Math.max(0, 3 - Math.floor(Math.log10(x)));
   return Number(x.toFixed(Math.min(digits, 10)));
 }
-
-export const marketLabel = (mk: Mk) => MARKET_INFO[mk].name;

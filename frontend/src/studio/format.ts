@@ -25,10 +25,4 @@ export function changeText(chg: number): string {
 
 export const changeClass = (chg: number) => (chg > 0 ? "up" : chg < 0 ? "down" : "flat");
 
-// Millions as a short figure: 1.2B, 340M.
-export function volumeText(millions: number): string {
-  if (!(millions > 0)) return DASH;
-  return fmt("compact", { notation: "compact", maximumFractionDigits: 1 }).format(millions * 1e6);
-}
-
 export const plural = (n: number, one: string, many: string) => `${n} ${n === 1 ? one : many}`;

@@ -4,7 +4,7 @@
 // catalogue revision, since the document is replaced, never changed in place.
 import { regionOf, type CoinRow, type IndexItem, type Publisher, type StockRow } from "./catalogue";
 import type { Comp, Deck, StudioDoc } from "./doc";
-import { isRanked, type Mk } from "./vocab";
+import { isRanked } from "./vocab";
 
 export interface Catalogue {
   coins: CoinRow[];
@@ -270,7 +270,3 @@ export function deckPlace(doc: StudioDoc, deckId: string): { t: number; l: numbe
 }
 
 export const decksUsing = (doc: StudioDoc, compId: string) => doc.decks.filter((d) => d.comps.includes(compId));
-
-export function marketOf(doc: StudioDoc, mk: Mk) {
-  return { comps: doc.comps.filter((c) => c.mk === mk), decks: doc.decks.filter((d) => d.mk === mk) };
-}

@@ -4,7 +4,7 @@
 import { indexItems, koreanStocks, MAX_EXCHANGES, publishers, sampleCoins, userPublisher, usStocks, etfs } from "./catalogue";
 import { firstStartDoc, highestId, loadDoc, withAlertIds, type Alert, type Comp, type Deck, type StudioDoc } from "./doc";
 import * as E from "./edits";
-import { mergeMarket, pollOnce, SOURCES, UNKNOWN_OPERATION, type Source } from "./live";
+import { mergeMarket, pollOnce, UNKNOWN_OPERATION, type Source } from "./live";
 import { Mirror, type Caller } from "./mirror";
 import type { Catalogue, RuleCtx } from "./rules";
 import type { Kind, Mk } from "./vocab";
@@ -247,10 +247,6 @@ export class Studio {
 
   private schedulePoll(): void {
     this.pollTimer = setInterval(() => void this.poll(), POLL_MS);
-  }
-
-  liveMissing(): Source[] {
-    return SOURCES.filter((s) => this.state.missing.has(s));
   }
 
   // ---- document edits -------------------------------------------------------

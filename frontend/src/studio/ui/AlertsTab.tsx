@@ -56,7 +56,7 @@ function AlertRow({ d, a, i, entries, price }: { d: Deck; a: Alert; i: number; e
   const unit = cond?.unit || (d.mk === "CR" ? "USD" : "");
   const label = `Alert ${i + 1}`;
   return (
-    <li class={a.off ? "alert off" : "alert on"} data-alert={a.id} aria-label={label}>
+    <li class={`alert ${a.off ? "off" : "on"}${s.highlight && a.who === s.highlight ? " hl" : ""}`} data-alert={a.id} aria-label={label}>
       <div class="alert-grid">
         <Select label="Symbol" value={a.who || "*"} options={whoOptions} onChange={(v) => edit({ who: v })} />
         <Select label="Condition" value={a.c} options={[]} groups={groups} onChange={chooseCond} />
@@ -87,7 +87,6 @@ function AlertRow({ d, a, i, entries, price }: { d: Deck; a: Alert; i: number; e
           ✕
         </button>
       </div>
-      {s.highlight && a.who === s.highlight && <span class="sr-only">found</span>}
     </li>
   );
 }
