@@ -131,7 +131,7 @@ try {
   // With --detail, where the time of each measurement goes.
   const detail = args.includes("--detail");
   const parts = async () => Object.fromEntries((await cdp.send("Performance.getMetrics")).metrics.filter((m) => /Duration$|Count$/.test(m.name)).map((m) => [m.name, m.value * 1000]));
-  const breakdown = { refresh: {}, keys: {} };
+  const breakdown = { idle: {}, refresh: {}, keys: {} };
   const addParts = (into, a, b) => { for (const k of Object.keys(b)) into[k] = (into[k] ?? 0) + (b[k] - (a[k] ?? 0)); };
   const twoFrames = () => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => r()))));
   // The poll would change the catalogue under the measurement: stop it.
@@ -144,16 +144,19 @@ try {
   }, RUNS);
 
   if (detail) console.log(await page.evaluate(() => JSON.stringify(Object.fromEntries([".top", ".col1", ".col2", ".col3", ".col4", ".mtabs", "option", ".deck-bottom", ".result-list", ".preview"].map((q) => [q, [...document.querySelectorAll(q)].reduce((n, e) => n + e.querySelectorAll("*").length + 1, 0)])))));
-  if (detail) {
-    // The cost of measuring itself: two frames with nothing to do.
-    const idle = {};
-    for (let k = 0; k < 5; k++) {
-      const p0 = await parts();
-      await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => r()))));
-      addParts(idle, p0, await parts());
-    }
-    console.log("idle x5", JSON.stringify(idle));
+  // The cost of measuring itself: two frames with nothing to do (the header's
+  // guide line keeps moving, and the DevTools calls count too).
+  const idle = [];
+  const idleParts = {};
+  for (let k = 0; k < 10; k++) {
+    const p0 = detail ? await parts() : null;
+    const t0 = await taskMs();
+    await twoFrames();
+    const t1 = await taskMs();
+    if (detail) addParts(idleParts, p0, await parts());
+    idle.push(t1 - t0);
   }
+  if (detail) breakdown.idle = idleParts;
   if (args.includes("--trace")) {
     const events = [];
     cdp.on("Tracing.dataCollected", (d) => events.push(...d.value));
@@ -232,6 +235,9 @@ try {
     rows: await page.evaluate(() => window.tickwellStudio.state.cat.coins.length),
     components: await page.evaluate(() => window.tickwellStudio.state.doc.comps.length),
     budgetMs: BUDGET_MS,
+    // Each figure is the whole main-thread time from the input to two frames
+    // later; "idleTwoFrames" is what the same measurement reads with no input.
+    idleTwoFrames: stats(idle),
     liveRefresh: stats(refresh),
     searchKeystroke: stats(keys),
     mirrorPassAfterAChange: stats(mirror),

@@ -18,22 +18,22 @@ function sameCoin(a: CoinRow, b: CoinRow): boolean {
 }
 
 // Market rows (`StudioMarket`) replace the crypto list whole, unless empty.
+// The rows are taken over as they are, normalised in place: every refresh
+// brings thousands of them, and copying each would only make garbage.
 export function mergeMarket(cat: Catalogue, rows: unknown): Catalogue {
   if (!Array.isArray(rows) || rows.length === 0) return cat;
   const coins: CoinRow[] = [];
   for (const r of rows) {
     if (!isObj(r) || !text(r.s)) continue;
     const s = text(r.s);
-    coins.push({
-      s,
-      nm: text(r.nm) || s,
-      cat: text(r.cat) || coinCategory(s),
-      px: number(r.px),
-      chg: round(number(r.chg), 2),
-      amt: round(number(r.amt), 1),
-      ex: text(r.ex),
-      set: text(r.set),
-    });
+    r.nm = text(r.nm) || s;
+    r.cat = text(r.cat) || coinCategory(s);
+    r.px = number(r.px);
+    r.chg = round(number(r.chg), 2);
+    r.amt = round(number(r.amt), 1);
+    r.ex = text(r.ex);
+    r.set = text(r.set);
+    coins.push(r as unknown as CoinRow);
   }
   if (coins.length === 0) return cat;
   if (coins.length === cat.coins.length && coins.every((c, i) => sameCoin(c, cat.coins[i]))) return cat;

@@ -235,7 +235,7 @@ function computeDeckResult(d: Deck, comps: Comp[], ctx: RuleCtx): DeckResult {
         continue;
       }
       seen.add(id);
-      entries.push({ ...e, ci });
+      entries.push({ s: e.s, ex: e.ex, set: e.set, ci });
     }
   });
   return { entries, dups };
