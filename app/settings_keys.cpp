@@ -4,7 +4,7 @@
 #include <map>
 #include <optional>
 
-#include "app/settings.h"
+#include "app/settings_store.h"
 
 namespace tw {
 namespace {

@@ -1,14 +1,16 @@
 #include "app/startup.h"
 
-#include "app/globals.h"
-#include "app/log.h"
+#include "app/alert_wiring.h"
 #include "app/watchdog.h"
-#include "market/exchange_poll.h"
+#include "base/globals.h"
+#include "base/log.h"
+#include "base/panic.h"
 #include "decks/studio_store.h"
-#include "market/feed.h"
 #include "desktop/card.h"
 #include "desktop/placement.h"
 #include "desktop/visibility.h"
+#include "market/exchange_poll.h"
+#include "market/feed.h"
 
 namespace tw {
 
@@ -68,30 +70,29 @@ std::unique_ptr<Program> startUp(Platform platform, const StartupOptions& option
   auto program = std::make_unique<Program>();
   Clock& clock = *platform.clock;
 
-  // 1: the settings store, the quote store and the deck store.
-  auto st = newStore(platform.configDir);
-  auto fd = newFeed(platform.net, platform.clock, platform.endpoints);
-  auto sd = newStudioStore(platform.configDir);
-  // 2: the streams follow the coins of the stored layout.
-  fd->watch(sd->coins());
+  // The stores come first: the deck store's layout tells the quote store
+  // which coins to stream before anything is shown.
+  auto settings = newStore(platform.configDir);
+  auto feed = newFeed(platform.net, platform.clock, platform.endpoints);
+  auto studio = newStudioStore(platform.configDir);
+  feed->watch(studio->coins());
+  // The alerter before the service, with the deck store's folder.
+  auto alerter = makeAlerter(studio->dir, platform.clock, platform.shell);
 
-  // 3–4: the service.
-  auto svc = std::make_shared<TickerService>(std::move(platform));
-  svc->st = st;
-  svc->fd = fd;
-  svc->sd = sd;
+  auto svc = std::make_shared<TickerService>(std::move(platform), Stores{settings, feed, studio, alerter});
+  wireAlerts(*svc);
   // Faults inside the exchange client are reported as errors ("exchange prices: ...").
-  fd->ex->reportError = [svc = svc.get()](const std::string& context, const std::string& text) {
+  feed->exchanges().setErrorReporter([svc = svc.get()](const std::string& context, const std::string& text) {
     if (svc->sendError) svc->sendError(context + ": " + text);
-  };
+  });
   program->svc = svc;
 
-  // 5: the log.
+  // The log, before the shell starts writing its own records.
   if (options.openLogFile) {
     if (auto path = openLog(svc->plat.configDir, svc->plat.os->ownPid(), clock.now())) program->logPath = *path;
   }
 
-  // 6: the application.
+  // The application and its handlers.
   svc->bind(program->registry);
   AppOptions& app = program->options;
   app.name = "Tickwell";
@@ -100,37 +101,42 @@ std::unique_ptr<Program> startUp(Platform platform, const StartupOptions& option
   app.registry = &program->registry;
   app.assets = options.assets;
   app.onError = [](const std::string& what) { logLine("error: " + what + "\n" + threadStacks(64 << 10)); };
-  app.onPanic = [](const std::string& what) { logLine("panic: " + what + "\n" + threadStacks(64 << 10)); };
+  // Queued UI work and the background tasks report their panics alike.
+  auto panic = [](const std::string& what) { logLine("panic: " + what + "\n" + threadStacks(64 << 10)); };
+  setPanicHandler(panic);
+  app.onPanic = panic;
   app.onSecondLaunch = [svc = svc.get()] {
     if (svc->settingsWin) openSettings(*svc);
   };
   app.onShutdown = [svc = svc.get()] {
-    svc->app->runOnUi([svc] { svc->edge.release(); });
+    // The first bar's strip is given back; the others go with their windows.
+    svc->app->runOnUi([svc] { svc->bars.edge.release(); });
   };
   Program* p = program.get();
   app.onStarted = [p] { startSequence(*p); };
 
-  // 7: the program-wide settings accessor.
-  bindCurrentSettings([st] { return st->get(); });
+  bindCurrentSettings([settings] { return settings->get(); });
 
-  // 8: sleep and wake.
+  // Sleep and wake: after a resume the screens may have changed, and some
+  // systems report them late, so the bars are placed three times.
   app.onSuspend = [] { logLine("sleep"); };
   app.onResume = [svc = svc.get()] {
     logLine("wake");
     for (int s : {2, 6, 15}) svc->tasks.after(*svc->plat.clock, Millis{s * 1000}, [svc] { svc->apply(); });
   };
 
-  // 9: the windows, hidden.
+  // Every window exists from the start, hidden.
   Shell& shell = *svc->app;
   for (auto& w : windowTable()) shell.createWindow(w);
-  svc->bar = shell.window("bar");
-  svc->bar2 = shell.window("bar2");
-  svc->card = shell.window("card");
+  Bars& bars = svc->bars;
+  bars.bar = shell.window("bar");
+  bars.bar2 = shell.window("bar2");
+  bars.card = shell.window("card");
   svc->settingsWin = shell.window("settings");
   svc->studioWin = shell.window("studio");
-  svc->edge.hwnd = svc->bar->handle();
-  svc->edge2.hwnd = svc->bar2->handle();
-  svc->card->onLostFocus([svc = svc.get()] { cardLostFocus(*svc); });
+  bars.edge.hwnd = bars.bar->handle();
+  bars.edge2.hwnd = bars.bar2->handle();
+  bars.card->onLostFocus([&bars] { cardLostFocus(bars); });
   for (Window* w : {svc->settingsWin, svc->studioWin}) {
     w->onClosing([w] {
       w->hide();
@@ -138,7 +144,6 @@ std::unique_ptr<Program> startUp(Platform platform, const StartupOptions& option
     });
   }
 
-  // 10–11: tray and shortcuts.
   buildTray(*svc, options.trayIcon);
   registerShortcuts(*svc);
   return program;
@@ -156,38 +161,41 @@ int runProgram(Program& program) {
 void startSequence(Program& program) {
   if (program.started.exchange(true)) return;
   TickerService& svc = *program.svc;
+  Bars& bars = svc.bars;
   Clock& clock = *svc.plat.clock;
 
-  // 1–2: show the first bar and place the bars, again after 1 s and 3 s.
-  svc.bar->show();
-  svc.shown = true;
+  // The first bar shows at once; its place is settled again after 1 s and
+  // 3 s, when the pages have measured themselves and the screens settled.
+  bars.bar->show();
+  bars.shown = true;
   svc.app->queue([&svc] { svc.applyNow(); });
   svc.tasks.after(clock, Millis{1000}, [&svc] { svc.apply(); });
   svc.tasks.after(clock, Millis{3000}, [&svc] { svc.apply(); });
 
-  // 3: the market refreshes recompute the layout. The news store's hook
+  // The market refreshes recompute the layout. The news store's hook
   // comes with the news store.
-  {
-    std::lock_guard lock(svc.fd->mu);
-    svc.fd->onMarket = [&svc] { svc.relayout(); };
-  }
+  svc.feed->setOnMarket([&svc] { svc.relayout(); });
 
-  // 5: the layout once, then the quote store's workers (which need a network;
+  // The layout once, then the quote store's workers (which need a network;
   // a platform without one runs without them).
   svc.relayout();
-  if (svc.plat.net.http && svc.plat.net.newWebSocket) svc.fd->start();
+  if (svc.plat.net.http && svc.plat.net.newWebSocket) svc.feed->start();
 
-  // 6: the long-running tasks, in order.
-  svc.tasks.spawn([&svc](std::stop_token stop) { svc.pump(stop); });
+  // The pump first, so the bars get quotes as soon as the workers bring them.
+  svc.tasks.spawn([&svc](std::stop_token stop) { svc.decks.pump(stop); });
   // The bars' watchers: the screens, the tool zone, the visibility.
-  svc.tasks.spawn([&svc](std::stop_token stop) { watchScreens(svc, stop); });
-  svc.tasks.spawn([&svc](std::stop_token stop) { watchTools(svc, stop); });
-  svc.tasks.spawn([&svc](std::stop_token stop) { watchVisibility(svc, stop); });
+  svc.tasks.spawn([&bars](std::stop_token stop) { watchScreens(bars, stop); });
+  svc.tasks.spawn([&bars](std::stop_token stop) { watchTools(bars, stop); });
+  svc.tasks.spawn([&bars](std::stop_token stop) { watchVisibility(bars, stop); });
+  // The alert loop every second, the keep loop at once and every 6 hours.
+  if (svc.alerter) {
+    svc.tasks.spawn([al = svc.alerter](std::stop_token stop) { al->watchAlerts(stop); });
+    svc.tasks.spawn([al = svc.alerter](std::stop_token stop) { al->watchKeep(stop); });
+  }
 
-  // 7: consent for error reports.
-  installErrorConsent([st = svc.st] { return st->get().Errors == "on"; });
+  installErrorConsent([settings = svc.settingsStore] { return settings->get().Errors == "on"; });
 
-  // 8: the UI-thread watchdog.
+  // The UI-thread watchdog.
   WatchdogHooks hooks;
   hooks.queueOnUi = [&svc](std::function<void()> task) { svc.app->queue(std::move(task)); };
   hooks.sendError = [&svc](const std::string& text) {
@@ -195,8 +203,8 @@ void startSequence(Program& program) {
   };
   svc.tasks.spawn([&clock, hooks](std::stop_token stop) { watchMainThread(clock, hooks, stop); });
 
-  // 9: the error report after consent.
-  if (svc.st->get().Errors == "on" && svc.afterConsent)
+  // The error reporter starts only when the user agreed to error reports.
+  if (svc.settingsStore->get().Errors == "on" && svc.afterConsent)
     svc.tasks.spawn([fn = svc.afterConsent](std::stop_token) { fn(); });
 }
 

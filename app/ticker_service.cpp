@@ -1,29 +1,60 @@
 #include "app/ticker_service.h"
 
-#include "app/log.h"
 #include "app/startup.h"
-#include "decks/bind.h"
-#include "decks/line_info.h"
 #include "desktop/placement.h"
-#include "market/exchange_ops.h"
 #include "market/feed.h"
-#include "market/quote.h"
 
 namespace tw {
 
-TickerService::TickerService(Platform platform)
-    : plat(std::move(platform)), app(plat.shell.get()), edge2(plat.os.get()), edge(plat.os.get()) {}
+TickerService::TickerService(Platform platform, Stores stores)
+    : plat(std::move(platform)),
+      app(plat.shell.get()),
+      settingsStore(std::move(stores.settings)),
+      feed(std::move(stores.feed)),
+      studioStore(std::move(stores.studio)),
+      alerter(std::move(stores.alerter)),
+      bars(BarsDeps{
+          .shell = app,
+          .os = plat.os.get(),
+          .clock = plat.clock.get(),
+          .settings = settingsStore.get(),
+          .tasks = &tasks,
+          .apply = [this] { apply(); },
+          .lines =
+              [this] {
+                if (barLines) return barLines();
+                std::vector<BarLine> out;
+                if (!studioStore) return out;
+                for (const LineInfo& l : Layout()) out.push_back(BarLine{l.Bar, l.Sty});
+                return out;
+              },
+          .trayChecks =
+              [this](const Settings& s) {
+                const bool take = s.Mouse == "take";
+                app->setTrayChecked(miShow, !s.Hidden);
+                app->setTrayChecked(miPass, !take);
+                app->setTrayChecked(miTake, take);
+              },
+          .spanWindow = windowTable().front(),
+      }),
+      decks(DecksDeps{
+          .studio = studioStore.get(),
+          .feed = feed.get(),
+          .shell = app,
+          .clock = plat.clock.get(),
+          .apply = [this] { apply(); },
+      }) {}
 
 TickerService::~TickerService() {
   tasks.stopAll();
   // The quote store's workers call back into the service: stop them while it is whole.
-  if (fd) fd->tasks.stopAll();
+  if (feed) feed->stop();
 }
 
-Settings TickerService::SettingsOp() { return st->get(); }
+Settings TickerService::SettingsOp() { return settingsStore->get(); }
 
 Settings TickerService::Set(int64_t line, const std::string& key, const std::string& value) {
-  Settings s = st->update([&](Settings& rec) { applySetting(rec, line, key, value); });
+  Settings s = settingsStore->update([&](Settings& rec) { applySetting(rec, line, key, value); });
   // These follow the key and the line number alone, also when the value was refused.
   if (line == 0) {
     if (key == "monitor" || key == "autoHide" || key == "span" || key == "handle") {
@@ -41,15 +72,15 @@ Settings TickerService::Set(int64_t line, const std::string& key, const std::str
 }
 
 Settings TickerService::CopyStyle(int64_t from, int64_t to) {
-  if (from < 1 || from > 6 || to < 1 || to > 6 || from == to) return st->get();
-  Settings s = st->update([&](Settings& rec) { rec.Lines[to - 1] = rec.Lines[from - 1]; });
+  if (from < 1 || from > 6 || to < 1 || to > 6 || from == to) return settingsStore->get();
+  Settings s = settingsStore->update([&](Settings& rec) { rec.Lines[to - 1] = rec.Lines[from - 1]; });
   apply();
   return s;
 }
 
 Settings TickerService::ResetLine(int64_t line) {
-  if (line < 1 || line > 6) return st->get();
-  Settings s = st->update([&](Settings& rec) { rec.Lines[line - 1] = defaultStyle(); });
+  if (line < 1 || line > 6) return settingsStore->get();
+  Settings s = settingsStore->update([&](Settings& rec) { rec.Lines[line - 1] = defaultStyle(); });
   apply();
   return s;
 }
@@ -63,54 +94,16 @@ void TickerService::applyNow() {
     applyNowFn();
     return;
   }
-  tw::applyNow(*this);
+  tw::applyNow(bars);
 }
+
+void TickerService::relayout() { decks.relayout(); }
 
 void TickerService::setAutostart(bool on) {
   // Never a packaged program here: ask the shell's autostart facility.
   if (app) (void)app->setAutostart(on);
 }
 
-void TickerService::releaseAll() {
-  auto release = [this] {
-    edge.release();
-    edge2.release();
-    std::lock_guard lock(spanM);  // on the UI thread, where nothing waits for it
-    for (auto& span : spans)
-      if (span.edge) span.edge->release();
-  };
-  // The edges belong to the UI thread.
-  if (app)
-    app->runOnUi(release);
-  else
-    release();
-}
-
-void TickerService::bind(Registry& r) {
-  bindExchangeOps(r, [this] { return fd.get(); });
-  r.bindFn("Settings", [this]() { return toJson(SettingsOp()); });
-  r.bindFn("Set", [this](int64_t line, std::string key, std::string value) {
-    return toJson(Set(line, key, value));
-  });
-  r.bindFn("CopyStyle", [this](int64_t from, int64_t to) { return toJson(CopyStyle(from, to)); });
-  r.bindFn("ResetLine", [this](int64_t line) { return toJson(ResetLine(line)); });
-  r.bindFn("Shortcut", [this]() { return shortcut.get(); });
-  r.bindFn("HideKey", [this]() { return hideKey.get(); });
-  r.bindFn("OpenSettings", [this]() { openSettings(*this); });
-  r.bindFn("OpenStudio", [this]() { openStudio(*this); });
-  // Never a packaged program here: no store package, no start-up task.
-  r.bindFn("IsStore", []() { return false; });
-  r.bindFn("StoreStartup", []() { return std::string(); });
-  r.bindFn("OpenStartupSettings", []() {});
-  bindDecks(*this, r);
-  bindDesktop(*this, r);
-  // Placement reads the layout's bars and styles; the card reads quoteOf.
-  barLines = [this] {
-    std::vector<BarLine> out;
-    for (const LineInfo& l : Layout()) out.push_back(BarLine{l.Bar, l.Sty});
-    return out;
-  };
-  cardQuote = [this](const std::string& sym) { return Json(quoteOf(sym)); };
-}
+void TickerService::releaseAll() { tw::releaseAll(bars); }
 
 }  // namespace tw

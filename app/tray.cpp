@@ -1,15 +1,15 @@
 // The tray menu, the global shortcuts, and the settings and studio windows.
-#include "app/log.h"
+#include "base/log.h"
 #include "app/startup.h"
 
 namespace tw {
 
 void toggleHidden(TickerService& svc) {
-  svc.st->update([](Settings& s) { s.Hidden = !s.Hidden; });
+  svc.settingsStore->update([](Settings& s) { s.Hidden = !s.Hidden; });
   svc.apply();
 }
 
-void toggleMouse(TickerService& svc) { svc.Set(0, "mouse", svc.st->get().Mouse == "take" ? "pass" : "take"); }
+void toggleMouse(TickerService& svc) { svc.Set(0, "mouse", svc.settingsStore->get().Mouse == "take" ? "pass" : "take"); }
 
 void openSettings(TickerService& svc) {
   svc.app->queue([w = svc.settingsWin] {
@@ -27,7 +27,7 @@ void openStudio(TickerService& svc) {
 
 void buildTray(TickerService& svc, const std::string& iconPng) {
   using K = TrayItem::Kind;
-  Settings s = svc.st->get();
+  Settings s = svc.settingsStore->get();
   auto item = [](K kind, std::string id, std::string label, bool checked, std::function<void()> action) {
     TrayItem t;
     t.kind = kind;

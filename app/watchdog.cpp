@@ -8,7 +8,7 @@
 #include <memory>
 #include <mutex>
 
-#include "app/log.h"
+#include "base/log.h"
 
 namespace tw {
 namespace {

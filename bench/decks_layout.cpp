@@ -2,7 +2,7 @@
 // components; the quote pump's pass with 6 lines of 50 keys each.
 #include <benchmark/benchmark.h>
 
-#include "app/settings.h"
+#include "app/settings_store.h"
 #include "app/ticker_service.h"
 #include "decks/layout.h"
 #include "decks/studio_store.h"
@@ -95,14 +95,13 @@ struct BenchService {
     p.shell = shell;
     p.os = std::make_shared<fake::FakeDesktop>();
     p.clock = clock;
-    svc = std::make_unique<TickerService>(p);
-    svc->fd = newFeed({}, clock, {});
-    svc->sd = std::make_shared<StudioStore>("/nonexistent");
+    svc = std::make_unique<TickerService>(
+        p, Stores{nullptr, newFeed({}, clock, {}), std::make_shared<StudioStore>("/nonexistent")});
     svc->applyNowFn = [] {};
-    svc->deckHooks.marketRows = [this] { return rows; };
-    svc->deckHooks.brokerConnected = [] { return true; };
-    std::lock_guard lock(svc->sd->mu);
-    svc->sd->published = sixDecks();
+    svc->decks.hooks.marketRows = [this] { return rows; };
+    svc->decks.hooks.brokerConnected = [] { return true; };
+    std::lock_guard lock(svc->studioStore->mu);
+    svc->studioStore->published = sixDecks();
   }
   ~BenchService() { shell->drain(); }
 };
@@ -141,8 +140,8 @@ void BM_pumpPass(benchmark::State& state) {
   const int changed = static_cast<int>(state.range(0));
   std::vector<std::string> coins;
   {
-    std::lock_guard lock(b.svc->sd->mu);
-    b.svc->sd->current.clear();
+    std::lock_guard lock(b.svc->studioStore->mu);
+    b.svc->studioStore->current.clear();
     for (int line = 0; line < 6; ++line) {
       LineInfo l;
       l.Name = "L";
@@ -155,17 +154,17 @@ void BM_pumpPass(benchmark::State& state) {
         coins.push_back(coin);
       }
       l.Pins = {l.Keys[0], l.Keys[1]};
-      b.svc->sd->current.push_back(l);
+      b.svc->studioStore->current.push_back(l);
     }
   }
-  b.svc->fd->watch(coins);
+  b.svc->feed->watch(coins);
   size_t sent = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    for (int i = 0; i < changed; ++i) b.svc->fd->set(coins[i * 300 / std::max(changed, 1)], "Coinbase", "USD", true, 1.0 + i, 1, 1, 1, 1);
+    for (int i = 0; i < changed; ++i) b.svc->feed->set(coins[i * 300 / std::max(changed, 1)], "Coinbase", "USD", true, 1.0 + i, 1, 1, 1, 1);
     state.ResumeTiming();
-    auto taken = b.svc->fd->take();
-    auto quotes = b.svc->quotesFor(&taken);
+    auto taken = b.svc->feed->take();
+    auto quotes = b.svc->decks.quotesFor(&taken);
     if (!quotes.empty()) {
       Json data = Json::array();
       for (const auto& q : quotes) data.push_back(q);

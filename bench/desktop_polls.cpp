@@ -62,13 +62,12 @@ struct Idle {
     p.os = os;
     p.clock = realClock();
     p.configDir = dir;
-    svc = std::make_unique<TickerService>(p);
-    svc->st = newStore(dir);
-    svc->st->update([autoHide](Settings& s) { s.AutoHide = autoHide ? "on" : "off"; });
+    svc = std::make_unique<TickerService>(p, Stores{newStore(dir)});
+    svc->settingsStore->update([autoHide](Settings& s) { s.AutoHide = autoHide ? "on" : "off"; });
     for (auto& w : windowTable()) shell->createWindow(w);
-    svc->bar = shell->window("bar");
-    svc->bar2 = shell->window("bar2");
-    svc->card = shell->window("card");
+    svc->bars.bar = shell->window("bar");
+    svc->bars.bar2 = shell->window("bar2");
+    svc->bars.card = shell->window("card");
     svc->barLines = [] { return std::vector<BarLine>{{1, 0}, {1, 1}, {2, 3}}; };
     svc->apply();
     shell->drain();
@@ -94,10 +93,10 @@ void perRound(benchmark::State& state, bool autoHide) {
 }
 
 struct ToolRoundFn {
-  void operator()(TickerService& s, ToolPoll& p) const { toolRound(s, p); }
+  void operator()(TickerService& s, ToolPoll& p) const { toolRound(s.bars, p); }
 };
 struct VisibilityRoundFn {
-  void operator()(TickerService& s, VisibilityPoll& p) const { visibilityRound(s, p); }
+  void operator()(TickerService& s, VisibilityPoll& p) const { visibilityRound(s.bars, p); }
 };
 
 void BM_ToolRound(benchmark::State& state) { perRound<ToolRoundFn, ToolPoll>(state, false); }
@@ -120,8 +119,8 @@ void BM_IdleWatchers(benchmark::State& state) {
       idle.svc->tasks.spawn([&](std::stop_token stop) { while (clock.sleepFor(toolsEvery, stop)) {} });
       idle.svc->tasks.spawn([&](std::stop_token stop) { while (clock.sleepFor(visibilityEvery, stop)) {} });
     } else {
-      idle.svc->tasks.spawn([&](std::stop_token stop) { watchTools(*idle.svc, stop); });
-      idle.svc->tasks.spawn([&](std::stop_token stop) { watchVisibility(*idle.svc, stop); });
+      idle.svc->tasks.spawn([&](std::stop_token stop) { watchTools(idle.svc->bars, stop); });
+      idle.svc->tasks.spawn([&](std::stop_token stop) { watchVisibility(idle.svc->bars, stop); });
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(500));  // past the first rounds
     long before = liveBlocks.load();

@@ -120,8 +120,8 @@ inline Answers answersFor(const std::string& id, int n) {
       return fmt::format(R"({{"pair":"{}-BRL","high":"61000.00000000","low":"49000.00000000","vol":"100.00000000","last":"{}.00000000","buy":"59990.00000000","sell":"60010.00000000","open":"50000.00000000","date":1700000000}})", c(i), i + 1);
     }) + "]";
   } else if (id == "bitstamp") {
-    a["/api/v2/trading-pairs-info/"] = "[" + joinN(n, [&](int i) {
-      return fmt::format(R"({{"name":"{0}/USD","url_symbol":"{1}usd","base_decimals":8,"counter_decimals":0,"instant_order_counter_decimals":2,"minimum_order":"10 USD","trading":"Enabled","instant_and_market_orders":"Enabled","description":"Coin / U.S. dollar","market_type":"SPOT"}})", c(i), lc(i));
+    a["/api/v2/markets/"] = "[" + joinN(n, [&](int i) {
+      return fmt::format(R"({{"name":"{0}/USD","market_symbol":"{1}usd","base_currency":"{0}","base_decimals":8,"counter_currency":"USD","counter_decimals":0,"minimum_order_value":"10","trading":"Enabled","instant_order_counter_decimals":2,"instant_and_market_orders":"Enabled","description":"Coin / U.S. dollar","market_type":"SPOT"}})", c(i), lc(i));
     }) + "]";
     a["/api/v2/ticker/"] = "[" + joinN(n, [&](int i) {
       return fmt::format(R"({{"timestamp":"1700000000","open":"52000","high":"61000","low":"49000","last":"{}","volume":"100","vwap":"55000","bid":"59990","ask":"60010","side":"0","open_24":"50000","percent_change_24":"20.00","pair":"{}/USD","market_type":"SPOT"}})", i + 1, c(i));

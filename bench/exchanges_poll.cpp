@@ -43,22 +43,18 @@ void fullPollPass(benchmark::State& state) {
   Endpoints endpoints;
   auto fd = newFeed(Net{curlHttpClient(), {}}, realClock(), endpoints);
   auto http = curlHttpClient();
-  fd->ex->makeClient = [&](const std::string& id) {
+  fd->exchanges().setClientMaker([&](const std::string& id) {
     ex::ClientOptions o;
     o.baseUrl = base + "/" + id;
     o.http = http;
     o.minGap = std::chrono::milliseconds(0);
     return ex::createExchangeClient(id, o);
-  };
+  });
   std::vector<std::string> keys;
   for (const auto& e : exchangeTable())
     for (int i = 0; i < 5; ++i) keys.push_back("x:" + e.ID + "/" + bench::quoteOf(e.ID) + ":C" + std::to_string(i));
   fd->watchEx(keys);
-  std::shared_ptr<const ExWant> want;
-  {
-    std::lock_guard lock(fd->ex->mu);
-    want = fd->ex->want;
-  }
+  std::shared_ptr<const ExWant> want = fd->exchanges().want();
   auto pass = [&] {
     std::vector<std::jthread> polls;
     for (const auto& [id, symbols] : *want) polls.emplace_back([&, id = id, &symbols = symbols] { pollEx(*fd, id, symbols); });
@@ -82,10 +78,13 @@ void fullPollPass(benchmark::State& state) {
   double cpuStart = cpu();
   for (auto _ : state) pass();
   state.counters["process_cpu_ms"] = (cpu() - cpuStart) / static_cast<double>(state.iterations());
-  {
-    std::lock_guard lock(fd->mu);
-    if (fd->xq.size() != 125) state.SkipWithError("not every quote was written");
-  }
+  size_t written = 0;
+  for (const auto& [id, symbols] : *want)
+    for (const auto& symbol : symbols) {
+      auto slash = symbol.find('/');
+      written += fd->quote(exchangeKey(id, symbol.substr(slash + 1), symbol.substr(0, slash))).Ts > 0;
+    }
+  if (written != 125) state.SkipWithError("not every quote was written");
   server.stop();
   listener.join();
 }

@@ -18,8 +18,7 @@ void BM_SetWithWrite(benchmark::State& state) {
   p.os = std::make_shared<tw::fake::FakeDesktop>();
   p.clock = std::make_shared<tw::fake::ManualClock>();
   p.configDir = dir.string();
-  tw::TickerService svc(p);
-  svc.st = tw::newStore(p.configDir);
+  tw::TickerService svc(p, tw::Stores{tw::newStore(p.configDir)});
   int64_t v = 0;
   for (auto _ : state) {
     auto s = svc.Set(0, "volume", std::to_string(v++ % 101));

@@ -3,7 +3,7 @@
 // broker connections, the news store, the stock poller and the change log
 // plug their operations in here when they exist; until then the hook is
 // empty and relayout goes without (no stocks, no news, nothing logged).
-// The quote store's operations default to the service's store; tests and the
+// The quote store's operations default to the decks' own store; tests and the
 // harness may record them instead.
 #include <functional>
 #include <string>

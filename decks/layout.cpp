@@ -5,7 +5,7 @@
 #include <utility>
 #include <unordered_set>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "market/exchange_table.h"
 #include "decks/stock_names.h"
 #include "market/tables.h"

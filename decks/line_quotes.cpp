@@ -4,7 +4,7 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "app/ticker_service.h"
+#include "decks/decks.h"
 #include "decks/studio_store.h"
 #include "market/feed.h"
 
@@ -14,10 +14,11 @@ namespace {
 constexpr Millis kPumpEvery{250};
 }
 
-std::vector<Quote> TickerService::quotesFor(const std::map<std::string, Quote>* changes) {
+std::vector<Quote> Decks::quotesFor(const std::map<std::string, Quote>* changes) {
   std::vector<Quote> out;
   if (changes && changes->empty()) return out;
-  const std::vector<LineInfo> layout = sd->layout();
+  const std::vector<LineInfo> layout = deps_.studio->layout();
+  Feed* fd = deps_.feed;
   for (size_t i = 0; i < layout.size(); ++i) {
     const LineInfo& line = layout[i];
     // Pins are a handful per line: a scan is cheaper than a set, until they are many.
@@ -44,9 +45,10 @@ std::vector<Quote> TickerService::quotesFor(const std::map<std::string, Quote>* 
   return out;
 }
 
-std::vector<Quote> TickerService::Quotes() { return quotesFor(nullptr); }
+std::vector<Quote> Decks::quotes() { return quotesFor(nullptr); }
 
-Quote TickerService::quoteOf(const std::string& symbol) {
+Quote Decks::quoteOf(const std::string& symbol) {
+  Feed* fd = deps_.feed;
   if (!fd) return Quote{};
   Quote q = fd->quote("c:" + symbol);
   if (!q.Kind.empty()) return q;
@@ -55,13 +57,14 @@ Quote TickerService::quoteOf(const std::string& symbol) {
   return fd->quote("i:" + symbol);
 }
 
-std::vector<MarketRow> TickerService::StudioMarket() {
-  if (!fd) return {};
-  return fd->market();
+std::vector<MarketRow> Decks::studioMarket() {
+  if (!deps_.feed) return {};
+  return deps_.feed->market();
 }
 
-void TickerService::pump(std::stop_token stop) {
-  Clock& clock = *plat.clock;
+void Decks::pump(std::stop_token stop) {
+  Clock& clock = *deps_.clock;
+  Feed* fd = deps_.feed;
   while (clock.sleepFor(kPumpEvery, stop)) {
     if (!fd) continue;
     auto changed = fd->take();
@@ -69,7 +72,7 @@ void TickerService::pump(std::stop_token stop) {
     if (quotes.empty()) continue;
     Json data = Json::array();
     for (const auto& q : quotes) data.push_back(q);
-    if (app) app->emit("quotes", data);
+    if (deps_.shell) deps_.shell->emit("quotes", data);
   }
 }
 

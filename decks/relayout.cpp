@@ -2,28 +2,31 @@
 // changed, re-aim everything that depends on it.
 #include <string_view>
 
-#include "app/ticker_service.h"
+#include "decks/decks.h"
 #include "decks/layout.h"
 #include "decks/studio_store.h"
 #include "market/feed.h"
 
 namespace tw {
 
-std::vector<LineInfo> TickerService::Layout() { return sd->layout(); }
+std::vector<LineInfo> Decks::layout() const { return deps_.studio->layout(); }
 
-void TickerService::relayout() {
-  const DeckHooks& h = deckHooks;
+void Decks::relayout() {
+  const DeckHooks& h = hooks;
+  StudioStore& sd = *deps_.studio;
+  Feed* fd = deps_.feed;
 
-  // 1–3: the market rows, the broker, a copy of the published lines.
+  // The inputs: the market rows, whether a broker allows stock lines, and a
+  // copy of the published lines (the layout is computed from the copy).
   std::vector<MarketRow> rows;
   if (h.marketRows)
     rows = h.marketRows();
   else if (fd)
     rows = fd->market();
   const bool stocksAllowed = h.brokerConnected && h.brokerConnected();
-  std::vector<StudioLine> lines = sd->lines();
+  std::vector<StudioLine> lines = sd.lines();
 
-  // 4: the news store follows every feed of every line, whatever its market.
+  // The news store follows every feed of every line, whatever its market.
   if (h.newsFollow) {
     std::vector<NewsFeed> feeds;
     for (const auto& line : lines)
@@ -32,25 +35,27 @@ void TickerService::relayout() {
     h.newsFollow(feeds);
   }
 
-  // 5: swap the layout under the store's mutex.
+  // The new layout replaces the old under the deck store's lock; the news
+  // pick takes the news store's lock inside it, never the other way round.
   std::vector<LineInfo> before, after;
   std::vector<std::string> coins;
   std::vector<StockSym> stocks;
   bool changed;
   {
-    std::lock_guard lock(sd->mu);
+    std::lock_guard lock(sd.mu);
     after = makeLayout(lines, rows, stocksAllowed, h.newsPick ? NewsKeys(h.newsPick) : NewsKeys());
-    changed = layoutText(after) != layoutText(sd->current);
-    before = std::move(sd->current);
-    sd->current = after;
+    changed = layoutText(after) != layoutText(sd.current);
+    before = std::move(sd.current);
+    sd.current = after;
     coins = layoutCoins(after);
-    stocks = layoutStocks(after, sd->published);
+    stocks = layoutStocks(after, sd.published);
   }
 
-  // 6: an unchanged layout re-aims nothing.
+  // Most refreshes change nothing: then nothing is re-aimed or sent.
   if (!changed) return;
 
-  // 7: in this order, with no lock held.
+  // The effects, with no lock held: the change log first, then the workers
+  // that fill the quotes, then the pages and the bar windows.
   if (h.deckChange) h.deckChange(before, after, lines);
   if (h.watch)
     h.watch(coins);
@@ -65,8 +70,8 @@ void TickerService::relayout() {
     h.watchEx(exKeys);
   else if (fd)
     fd->watchEx(exKeys);
-  if (app) app->emit("layout", layoutJson(Layout()));
-  apply();
+  if (deps_.shell) deps_.shell->emit("layout", layoutJson(layout()));
+  if (deps_.apply) deps_.apply();
 }
 
 }  // namespace tw

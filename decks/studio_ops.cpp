@@ -2,8 +2,8 @@
 // line slots, and exporting a deck to a file or the clipboard.
 #include "decks/studio_ops.h"
 
-#include "app/log.h"
-#include "app/ticker_service.h"
+#include "base/log.h"
+#include "decks/decks.h"
 #include "decks/studio_store.h"
 #include "platform/files.h"
 
@@ -46,9 +46,18 @@ std::string withDeckExtension(const std::string& path) {
   return lower == ".deck" ? path : path + ".deck";
 }
 
-std::string TickerService::StudioLoad() { return readFile(sd->studioPath(), kMaxStudioFile).value_or(""); }
+Result<std::string> Decks::studioLoad() {
+  auto read = readFileIfAny(deps_.studio->studioPath(), kMaxStudioFile);
+  studioUnread_ = !read;
+  if (!read) {
+    logLine("studio.json: " + read.error());
+    return fail(read.error());
+  }
+  return read->value_or("");
+}
 
-void TickerService::StudioSave(const std::string& document) {
+void Decks::studioSave(const std::string& document) {
+  StudioStore& sd = *deps_.studio;
   // The page's document is always one JSON object. Anything else (an empty
   // or cut-off text) would replace the user's whole studio with nothing, so
   // it is kept out and the stored document stays.
@@ -57,44 +66,56 @@ void TickerService::StudioSave(const std::string& document) {
     logLine("studio.json: a save that is not a studio document was not written");
     return;
   }
-  (void)makeDirs(sd->dir);
-  if (auto written = writeFileAtomic(sd->studioPath(), document); !written) {
+  // Never over a document the page could not read, or one that cannot be
+  // read now: it may be the user's whole studio, only out of reach for a while.
+  if (studioUnread_) {
+    logLine("studio.json: not saved, for the stored document could not be read");
+    return;
+  }
+  if (auto there = readFileIfAny(sd.studioPath(), kMaxStudioFile); !there) {
+    logLine("studio.json: not saved: " + there.error());
+    return;
+  }
+  (void)makeDirs(sd.dir);
+  if (auto written = writeFileAtomic(sd.studioPath(), document); !written) {
     logLine("studio.json: " + written.error());
     return;
   }
-  sd->noteStudioSave(plat.clock ? plat.clock->now() : std::chrono::system_clock::now());
+  sd.noteStudioSave(deps_.clock ? deps_.clock->now() : std::chrono::system_clock::now());
 }
 
-void TickerService::StudioPublish(std::vector<StudioLine> lines) {
+void Decks::studioPublish(std::vector<StudioLine> lines) {
+  StudioStore& sd = *deps_.studio;
   const std::string text = linesText(lines);
   uint64_t mine;
   {
-    std::lock_guard lock(sd->mu);
-    const bool differ = text != linesText(sd->published);
-    sd->published = std::move(lines);
+    std::lock_guard lock(sd.mu);
+    const bool differ = text != linesText(sd.published);
+    sd.published = std::move(lines);
     if (!differ) return;
-    mine = ++sd->publishCount;
+    mine = ++sd.publishCount;
   }
   {
     // Two publishes racing to the file: the older one is not written after the newer.
-    std::lock_guard lock(sd->linesWriteMu);
-    if (mine > sd->linesWritten) {
-      (void)makeDirs(sd->dir);
-      if (auto written = writeFileAtomic(sd->linesPath(), text); !written) logLine("lines.json: " + written.error());
-      sd->linesWritten = mine;
+    std::lock_guard lock(sd.linesWriteMu);
+    if (mine > sd.linesWritten) {
+      (void)makeDirs(sd.dir);
+      if (auto written = writeFileAtomic(sd.linesPath(), text); !written) logLine("lines.json: " + written.error());
+      sd.linesWritten = mine;
     }
   }
   relayout();
 }
 
-Result<std::string> TickerService::SaveDeck(const std::string& name, const std::string& content) {
-  auto chosen = app->saveFileDialog(deckFileName(name), FileFilter{"Tickwell deck", {"*.deck"}});
-  if (!chosen || chosen->empty()) return std::string();
-  std::string path = withDeckExtension(*chosen);
+Result<std::string> Decks::saveDeck(const std::string& name, const std::string& content) {
+  auto chosen = deps_.shell->saveFileDialog(deckFileName(name), FileFilter{"Tickwell deck", {"*.deck"}});
+  if (!chosen) return fail(chosen.error());
+  if (!chosen->has_value() || (*chosen)->empty()) return std::string();  // cancelled
+  std::string path = withDeckExtension(**chosen);
   if (auto written = writeFileAtomic(path, content); !written) return fail(written.error());
   return path;
 }
 
-void TickerService::CopyText(const std::string& text) { app->setClipboard(text); }
+void Decks::copyText(const std::string& text) { deps_.shell->setClipboard(text); }
 
 }  // namespace tw

@@ -1,6 +1,6 @@
 #include "decks/studio_store.h"
 
-#include "app/log.h"
+#include "base/log.h"
 #include "platform/files.h"
 
 namespace tw {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/settings.h"
+#include "base/settings.h"
 
 namespace tw {
 

@@ -5,17 +5,17 @@
 
 namespace tw {
 
-class TickerService;
+class Bars;
 
 inline constexpr int cardWidth = 300;   // device-independent pixels
 inline constexpr int cardHeight = 304;  // device-independent pixels
 
 // Opens (or moves and refills) the card for sym, clicked at x (page pixels
 // from the left end of the bar window called name). Only when the bar takes the mouse.
-void openCard(TickerService& svc, const std::string& name, const std::string& sym, int x);
+void openCard(Bars& bars, const std::string& name, const std::string& sym, int x);
 // Closes the open card and tells every window; nothing when none is open.
-void closeCard(TickerService& svc);
+void closeCard(Bars& bars);
 // The card window lost the focus.
-void cardLostFocus(TickerService& svc);
+void cardLostFocus(Bars& bars);
 
 }  // namespace tw

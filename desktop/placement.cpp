@@ -5,13 +5,9 @@
 #include <algorithm>
 #include <set>
 
-#include "app/startup.h"
-#include "app/ticker_service.h"
-#include "decks/line_info.h"
 #include "desktop/card.h"
 #include "desktop/span_refs.h"
 #include "desktop/visibility.h"
-#include "market/quote.h"
 
 namespace tw {
 
@@ -20,89 +16,83 @@ namespace {
 bool takesMouse(const Settings& s) { return s.Mouse == "take"; }
 
 // The bar and style of every line of the current layout.
-std::vector<BarLine> currentBarLines(TickerService& svc) {
-  if (svc.barLines) return svc.barLines();
-  std::vector<BarLine> out;
-  if (!svc.sd) return out;
-  for (const LineInfo& l : svc.Layout()) out.push_back({l.Bar, l.Sty});
-  return out;
+std::vector<BarLine> currentBarLines(Bars& bars) {
+  return bars.deps.lines ? bars.deps.lines() : std::vector<BarLine>{};
 }
 
 }  // namespace
 
-std::vector<SpanRef> spanRefs(TickerService& svc) {
-  std::lock_guard lock(svc.spanM);
+std::vector<SpanRef> spanRefs(Bars& bars) {
+  std::lock_guard lock(bars.spanM);
   std::vector<SpanRef> out;
-  out.reserve(svc.spans.size());
-  for (auto& sp : svc.spans) out.push_back({sp.name, sp.win, sp.edge.get(), sp.active});
+  out.reserve(bars.spans.size());
+  for (auto& sp : bars.spans) out.push_back({sp.name, sp.win, sp.edge.get(), sp.active});
   return out;
 }
 
-bool barsShouldShow(TickerService& svc, const Settings& s) {
-  return !svc.fsHidden && (s.AutoHide != "on" || svc.revealed || !svc.cardSym.get().empty() || svc.dragging);
+bool barsShouldShow(Bars& bars, const Settings& s) {
+  return !bars.fsHidden && (s.AutoHide != "on" || bars.revealed || !bars.cardSym.get().empty() || bars.dragging);
 }
 
-void applyNow(TickerService& svc) {
-  Settings s = svc.st->get();
-  if (svc.edge.hwnd == 0 && svc.bar) svc.edge.hwnd = svc.bar->handle();
-  if (svc.edge2.hwnd == 0 && svc.bar2) svc.edge2.hwnd = svc.bar2->handle();
-  svc.edge.target = s.Monitor;
-  layoutSpans(svc, s);
-  svc.edge2.target = svc.edge.target.load();  // the second bar shares the first bar's monitor
+void applyNow(Bars& bars) {
+  Settings s = bars.settings();
+  if (bars.edge.hwnd == 0 && bars.bar) bars.edge.hwnd = bars.bar->handle();
+  if (bars.edge2.hwnd == 0 && bars.bar2) bars.edge2.hwnd = bars.bar2->handle();
+  bars.edge.target = s.Monitor;
+  layoutSpans(bars, s);
+  bars.edge2.target = bars.edge.target.load();  // the second bar shares the first bar's monitor
 
   if (s.Hidden) {
-    svc.edge.release();
-    svc.edge2.release();
-    if (svc.bar) svc.bar->hide();
-    if (svc.bar2) svc.bar2->hide();
-    svc.shown2 = false;
-    for (auto& sp : spanRefs(svc)) {
+    bars.edge.release();
+    bars.edge2.release();
+    if (bars.bar) bars.bar->hide();
+    if (bars.bar2) bars.bar2->hide();
+    bars.shown2 = false;
+    for (auto& sp : spanRefs(bars)) {
       sp.edge->release();
       sp.win->hide();
     }
-    svc.shown = false;
+    bars.shown = false;
   } else {
-    placeAll(svc, s);
-    showBar(svc, barsShouldShow(svc, s));
+    placeAll(bars, s);
+    showBar(bars, barsShouldShow(bars, s));
   }
 
   // Outside its tool zone a pass-through bar lets the mouse reach the windows below.
   if (takesMouse(s))
-    setIgnore(svc, false);
+    setIgnore(bars, false);
   else
-    setIgnore(svc, !svc.edge.inTools(58, s.Handle == "left"));
-  if (!takesMouse(s)) closeCard(svc);
+    setIgnore(bars, !bars.edge.inTools(58, s.Handle == "left"));
+  if (!takesMouse(s)) closeCard(bars);
 
-  svc.app->setTrayChecked(svc.miShow, !s.Hidden);
-  svc.app->setTrayChecked(svc.miPass, !takesMouse(s));
-  svc.app->setTrayChecked(svc.miTake, takesMouse(s));
-  svc.app->emit("settings", toJson(s));
+  if (bars.deps.trayChecks) bars.deps.trayChecks(s);
+  bars.deps.shell->emit("settings", toJson(s));
 }
 
-void placeAll(TickerService& svc, const Settings& s) {
+void placeAll(Bars& bars, const Settings& s) {
   // An auto-hiding bar never reserves its strip.
   const bool reserve = s.Space == "float" ? false : s.AutoHide != "on";
-  const BarHeights h = barHeights(currentBarLines(svc), s);
+  const BarHeights h = barHeights(currentBarLines(bars), s);
   const bool pass = !takesMouse(s);
 
   // While a drag is under way the drag task alone moves the first bar; its
   // end queues the placement that docks it.
-  if (!svc.dragging) svc.edge.place(s.Position, reserve, h.first, s.FreeY);
+  if (!bars.dragging) bars.edge.place(s.Position, reserve, h.first, s.FreeY);
 
   if (h.second < 1) {
-    svc.edge2.release();
-    if (svc.bar2) svc.bar2->hide();
-    svc.shown2 = false;
+    bars.edge2.release();
+    if (bars.bar2) bars.bar2->hide();
+    bars.shown2 = false;
   } else {
-    svc.edge2.place(s.Position == "bottom" ? "top" : "bottom", reserve, h.second, 0);
-    if (svc.bar2) {
-      svc.bar2->setIgnoreMouse(pass);
-      if (!svc.shown2 && svc.shown) svc.bar2->show();
+    bars.edge2.place(s.Position == "bottom" ? "top" : "bottom", reserve, h.second, 0);
+    if (bars.bar2) {
+      bars.bar2->setIgnoreMouse(pass);
+      if (!bars.shown2 && bars.shown) bars.bar2->show();
     }
-    svc.shown2 = true;
+    bars.shown2 = true;
   }
 
-  for (auto& sp : spanRefs(svc)) {
+  for (auto& sp : spanRefs(bars)) {
     if (!sp.active) continue;
     if (sp.edge->hwnd == 0) sp.edge->hwnd = sp.win->handle();
     sp.edge->place(s.Position, reserve, h.first, s.FreeY);
@@ -110,37 +100,52 @@ void placeAll(TickerService& svc, const Settings& s) {
   }
 }
 
-void showBar(TickerService& svc, bool visible) {
-  auto spans = spanRefs(svc);
+void releaseAll(Bars& bars) {
+  auto release = [&bars] {
+    bars.edge.release();
+    bars.edge2.release();
+    std::lock_guard lock(bars.spanM);  // on the UI thread, where nothing waits for it
+    for (auto& span : bars.spans)
+      if (span.edge) span.edge->release();
+  };
+  // The edges belong to the UI thread.
+  if (bars.deps.shell)
+    bars.deps.shell->runOnUi(release);
+  else
+    release();
+}
+
+void showBar(Bars& bars, bool visible) {
+  auto spans = spanRefs(bars);
   if (visible) {
-    if (svc.bar) svc.bar->show();
+    if (bars.bar) bars.bar->show();
     for (auto& sp : spans)
       if (sp.active) sp.win->show();
     // Windows coming back are placed again: the screens may have changed meanwhile.
-    if (!svc.shown) placeAll(svc, svc.st->get());
-    if (svc.shown2 && svc.bar2) svc.bar2->show();
+    if (!bars.shown) placeAll(bars, bars.settings());
+    if (bars.shown2 && bars.bar2) bars.bar2->show();
   } else {
-    if (svc.bar) svc.bar->hide();
-    if (svc.bar2) svc.bar2->hide();
+    if (bars.bar) bars.bar->hide();
+    if (bars.bar2) bars.bar2->hide();
     for (auto& sp : spans) sp.win->hide();  // the reservations stay
   }
-  svc.shown = visible;
+  bars.shown = visible;
 }
 
-void setIgnore(TickerService& svc, bool ignore) {
-  if (svc.ignoring == ignore) return;
+void setIgnore(Bars& bars, bool ignore) {
+  if (bars.ignoring == ignore) return;
   // The flag and the window change together on the UI thread, so a poll and
   // applyNow racing with opposite answers cannot leave them apart.
-  svc.app->runOnUi([&svc, ignore] {
-    if (svc.ignoring.exchange(ignore) != ignore && svc.bar) svc.bar->setIgnoreMouse(ignore);
+  bars.deps.shell->runOnUi([&bars, ignore] {
+    if (bars.ignoring.exchange(ignore) != ignore && bars.bar) bars.bar->setIgnoreMouse(ignore);
   });
 }
 
-void layoutSpans(TickerService& svc, const Settings& s) {
-  Clock& clock = *svc.plat.clock;
-  if (svc.making) {
+void layoutSpans(Bars& bars, const Settings& s) {
+  Clock& clock = *bars.deps.clock;
+  if (bars.making) {
     // A span window is being made (its creation may run a nested loop): decide later.
-    svc.tasks.after(clock, Millis{500}, [&svc] { svc.apply(); });
+    bars.deps.tasks->after(clock, Millis{500}, [&bars] { bars.apply(); });
     return;
   }
 
@@ -150,7 +155,7 @@ void layoutSpans(TickerService& svc, const Settings& s) {
   };
   std::vector<Mon> mons;
   {
-    auto all = svc.edge.screens();
+    auto all = bars.edge.screens();
     for (size_t i = 0; i < all.size(); ++i) mons.push_back({static_cast<int64_t>(i + 1), all[i].monitor.L});
   }
   std::stable_sort(mons.begin(), mons.end(), [](const Mon& a, const Mon& b) { return a.left < b.left; });
@@ -160,9 +165,9 @@ void layoutSpans(TickerService& svc, const Settings& s) {
   // The span windows beyond those needed: released, hidden, inactive.
   std::vector<SpanRef> unused;
   {
-    std::lock_guard lock(svc.spanM);
-    for (size_t j = needed; j < svc.spans.size(); ++j) {
-      auto& sp = svc.spans[j];
+    std::lock_guard lock(bars.spanM);
+    for (size_t j = needed; j < bars.spans.size(); ++j) {
+      auto& sp = bars.spans[j];
       sp.active = false;
       unused.push_back({sp.name, sp.win, sp.edge.get(), false});
     }
@@ -176,37 +181,37 @@ void layoutSpans(TickerService& svc, const Settings& s) {
   if (needed > 0) {
     // The tool buttons sit at the outer end of the joined line.
     const int barPos = s.Handle == "left" ? 0 : n - 1;
-    svc.edge.target = mons[barPos].idx;
+    bars.edge.target = mons[barPos].idx;
     fresh["bar"] = barPos;
     size_t j = 0;
     for (int pos = 0; pos < n; ++pos) {
       if (pos == barPos) continue;
       bool exists;
       {
-        std::lock_guard lock(svc.spanM);
-        exists = j < svc.spans.size();
+        std::lock_guard lock(bars.spanM);
+        exists = j < bars.spans.size();
       }
       if (!exists) {
-        WindowOptions o = windowTable().front();
+        WindowOptions o = bars.deps.spanWindow;
         o.name = fmt::format("bar-s{}", j + 1);
         o.hidden = false;
-        svc.making = true;
-        Window* w = svc.app->createWindow(o);
-        svc.making = false;
+        bars.making = true;
+        Window* w = bars.deps.shell->createWindow(o);
+        bars.making = false;
         if (!w) break;
         SpanBar sp;
         sp.name = o.name;
         sp.win = w;
-        sp.edge = std::make_unique<Edge>(svc.plat.os.get());
+        sp.edge = std::make_unique<Edge>(bars.deps.os);
         {
-          std::lock_guard lock(svc.spanM);
-          svc.spans.push_back(std::move(sp));
+          std::lock_guard lock(bars.spanM);
+          bars.spans.push_back(std::move(sp));
         }
         // The new window's page needs a moment before it can be placed well.
-        svc.tasks.after(clock, Millis{800}, [&svc] { svc.apply(); });
+        bars.deps.tasks->after(clock, Millis{800}, [&bars] { bars.apply(); });
       }
-      std::lock_guard lock(svc.spanM);
-      auto& sp = svc.spans[j];
+      std::lock_guard lock(bars.spanM);
+      auto& sp = bars.spans[j];
       sp.edge->target = mons[pos].idx;
       sp.active = true;
       fresh[sp.name] = pos;
@@ -216,52 +221,52 @@ void layoutSpans(TickerService& svc, const Settings& s) {
     fresh["bar"] = 0;
   }
   {
-    std::lock_guard lock(svc.spanM);
-    svc.spanPos = std::move(fresh);
+    std::lock_guard lock(bars.spanM);
+    bars.spanPos = std::move(fresh);
   }
-  closeStrays(svc);
+  closeStrays(bars);
 }
 
-void closeStrays(TickerService& svc) {
+void closeStrays(Bars& bars) {
   std::set<Window*> ours;
-  for (auto& sp : spanRefs(svc)) ours.insert(sp.win);
-  for (Window* w : svc.app->windows()) {
+  for (auto& sp : spanRefs(bars)) ours.insert(sp.win);
+  for (Window* w : bars.deps.shell->windows()) {
     if (w->name().rfind("bar-", 0) != 0 || ours.count(w)) continue;
     w->hide();
     w->close();
   }
 }
 
-std::vector<int64_t> spanInfo(TickerService& svc, const std::string& name) {
+std::vector<int64_t> spanInfo(Bars& bars, const std::string& name) {
   if (name == "bar2") return {0, 1};
-  std::lock_guard lock(svc.spanM);
+  std::lock_guard lock(bars.spanM);
   int64_t count = 1;
-  for (auto& sp : svc.spans) count += sp.active ? 1 : 0;
-  auto it = svc.spanPos.find(name);
-  return {it == svc.spanPos.end() ? 0 : it->second, count};
+  for (auto& sp : bars.spans) count += sp.active ? 1 : 0;
+  auto it = bars.spanPos.find(name);
+  return {it == bars.spanPos.end() ? 0 : it->second, count};
 }
 
-void reportFlow(TickerService& svc, const std::string& name, const std::vector<double>& numbers) {
+void reportFlow(Bars& bars, const std::string& name, const std::vector<double>& numbers) {
   Json entries = Json::array();
   {
-    std::lock_guard lock(svc.spanM);
-    svc.flows[name] = numbers;
+    std::lock_guard lock(bars.spanM);
+    bars.flows[name] = numbers;
     int count = 1;
-    for (auto& sp : svc.spans) count += sp.active ? 1 : 0;
+    for (auto& sp : bars.spans) count += sp.active ? 1 : 0;
     std::vector<std::vector<double>> byPos(count);
-    for (auto& [window, nums] : svc.flows) {
-      auto it = svc.spanPos.find(window);
-      if (it != svc.spanPos.end() && it->second >= 0 && it->second < count) byPos[it->second] = nums;
+    for (auto& [window, nums] : bars.flows) {
+      auto it = bars.spanPos.find(window);
+      if (it != bars.spanPos.end() && it->second >= 0 && it->second < count) byPos[it->second] = nums;
     }
     for (auto& nums : byPos) entries.push_back(nums);
   }
-  svc.app->emit("flows", entries);
+  bars.deps.shell->emit("flows", entries);
 }
 
-std::vector<std::string> monitorLabels(TickerService& svc) {
+std::vector<std::string> monitorLabels(Bars& bars) {
   std::vector<std::string> out;
   int i = 0;
-  for (auto& m : svc.edge.screens()) {
+  for (auto& m : bars.edge.screens()) {
     std::string label = fmt::format("{} · {} × {}", ++i, m.monitor.width(), m.monitor.height());
     if (m.primary) label += " · main";
     out.push_back(std::move(label));
@@ -269,39 +274,21 @@ std::vector<std::string> monitorLabels(TickerService& svc) {
   return out;
 }
 
-void watchScreens(TickerService& svc, std::stop_token stop) {
-  Clock& clock = *svc.plat.clock;
+void watchScreens(Bars& bars, std::stop_token stop) {
+  Clock& clock = *bars.deps.clock;
   Rect seenMonitor, seenWork;
   double seenScale = 0;
   while (clock.sleepFor(Millis{3000}, stop)) {
-    if (svc.st->get().Hidden) continue;
-    MonitorInfo m = svc.edge.screen();
-    double scale = svc.edge.scale();
+    if (bars.settings().Hidden) continue;
+    MonitorInfo m = bars.edge.screen();
+    double scale = bars.edge.scale();
     if (m.monitor == seenMonitor && m.work == seenWork && scale == seenScale) continue;
     // The first look only remembers.
-    if (!(seenMonitor == Rect{})) svc.apply();
+    if (!(seenMonitor == Rect{})) bars.apply();
     seenMonitor = m.monitor;
     seenWork = m.work;
     seenScale = scale;
   }
-}
-
-void bindDesktop(TickerService& svc, Registry& r) {
-  r.bindFn("Monitors", [&svc]() { return monitorLabels(svc); });
-  r.bindFn("SpanInfo", [&svc](std::string name) { return spanInfo(svc, name); });
-  r.bindFn("ReportFlow", [&svc](std::string name, std::vector<double> numbers) {
-    svc.app->queue([&svc, name = std::move(name), numbers = std::move(numbers)] { reportFlow(svc, name, numbers); });
-  });
-  r.bindFn("StartDrag", [&svc]() { startDrag(svc); });
-  r.bindFn("OpenCard", [&svc](std::string name, std::string sym, double x) {
-    openCard(svc, name, sym, static_cast<int>(x));
-  });
-  r.bindFn("CloseCard", [&svc]() { closeCard(svc); });
-  r.bindFn("Quote", [&svc](std::string sym) -> Json {
-    if (svc.cardQuote) return svc.cardQuote(sym);
-    if (svc.fd) return Json(svc.quoteOf(sym));
-    return Json::object();
-  });
 }
 
 }  // namespace tw

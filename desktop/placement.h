@@ -7,39 +7,36 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
+#include "desktop/bars.h"
 #include "platform/json.h"
 
 namespace tw {
 
-class TickerService;
-class Registry;
-
 // Places and shows the bar windows, updates the tray and sends "settings". UI thread.
-void applyNow(TickerService& svc);
+void applyNow(Bars& bars);
 // Places the first bar, the second bar and the active span windows.
-void placeAll(TickerService& svc, const Settings& s);
+void placeAll(Bars& bars, const Settings& s);
 // Shows or hides every bar window.
-void showBar(TickerService& svc, bool visible);
+void showBar(Bars& bars, bool visible);
 // Makes the first bar let the mouse through (or not), when that changes.
-void setIgnore(TickerService& svc, bool ignore);
+void setIgnore(Bars& bars, bool ignore);
 // Decides the span windows of a bar joined across the monitors.
-void layoutSpans(TickerService& svc, const Settings& s);
+void layoutSpans(Bars& bars, const Settings& s);
 // Closes the bar windows ("bar-" names) that are none of the span windows.
-void closeStrays(TickerService& svc);
+void closeStrays(Bars& bars);
 
 // [position from the left, number of bar positions] of a bar window.
-std::vector<int64_t> spanInfo(TickerService& svc, const std::string& name);
+std::vector<int64_t> spanInfo(Bars& bars, const std::string& name);
 // Stores a window's flow report and sends "flows" in bar order. UI thread.
-void reportFlow(TickerService& svc, const std::string& name, const std::vector<double>& numbers);
+void reportFlow(Bars& bars, const std::string& name, const std::vector<double>& numbers);
 // One label per monitor: "1 · 2560 × 1440 · main".
-std::vector<std::string> monitorLabels(TickerService& svc);
+std::vector<std::string> monitorLabels(Bars& bars);
 
 // Every 3 s: re-places the bars when the first bar's monitor, its work area
 // or its scale changed.
-void watchScreens(TickerService& svc, std::stop_token stop);
+void watchScreens(Bars& bars, std::stop_token stop);
 
-// Binds Monitors, SpanInfo, ReportFlow, StartDrag, OpenCard, CloseCard and Quote.
-void bindDesktop(TickerService& svc, Registry& registry);
+// Releases the reservations of both bars and every span window (on the UI thread).
+void releaseAll(Bars& bars);
 
 }  // namespace tw

@@ -1,16 +1,16 @@
 #pragma once
-// Shared inside desktop/: a copy of the span windows taken under the service's
+// Shared inside desktop/: a copy of the span windows taken under the bars'
 // span lock, so that windows are shown, hidden and placed without holding it.
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "desktop/edge.h"
 #include "platform/shell.h"
 
 namespace tw {
 
-class TickerService;
+class Bars;
 
 struct SpanRef {
   std::string name;
@@ -19,10 +19,10 @@ struct SpanRef {
   bool active = false;
 };
 
-std::vector<SpanRef> spanRefs(TickerService& svc);
+std::vector<SpanRef> spanRefs(Bars& bars);
 
 // Whether the bars belong on screen now: not stepped aside for a full-screen
 // program and, with auto-hide on, revealed, or a card open, or a drag under way.
-bool barsShouldShow(TickerService& svc, const Settings& s);
+bool barsShouldShow(Bars& bars, const Settings& s);
 
 }  // namespace tw

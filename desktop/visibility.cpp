@@ -1,75 +1,73 @@
 #include "desktop/visibility.h"
 
-#include "app/log.h"
-#include "app/ticker_service.h"
 #include "desktop/card.h"
 #include "desktop/placement.h"
 #include "desktop/span_refs.h"
 
 namespace tw {
 
-void visibilityRound(TickerService& svc, VisibilityPoll& state) {
-  Settings s = svc.st->get();
-  if (s.Hidden || svc.edge.hwnd == 0) return;
+void visibilityRound(Bars& bars, VisibilityPoll& state) {
+  Settings s = bars.settings();
+  if (s.Hidden || bars.edge.hwnd == 0) return;
 
-  svc.fsHidden = s.FullHide == "off" ? false : svc.edge.fullScreenApp(svc.plat.os->ownPid());
+  bars.fsHidden = s.FullHide == "off" ? false : bars.edge.fullScreenApp(bars.deps.os->ownPid());
 
   if (s.AutoHide == "on" && s.Position != "free") {
     const bool bottom = s.Position == "bottom";
-    bool hit = svc.edge.atEdge(bottom);
-    if (!hit && svc.shown2) hit = svc.edge2.atEdge(!bottom);
+    bool hit = bars.edge.atEdge(bottom);
+    if (!hit && bars.shown2) hit = bars.edge2.atEdge(!bottom);
     if (hit) {
-      svc.revealed = true;
+      bars.revealed = true;
       state.leftAt.reset();
-    } else if (svc.revealed && !svc.edge.overBar() && !(svc.shown2 && svc.edge2.overBar())) {
-      MonoTime now = svc.plat.clock->mono();
+    } else if (bars.revealed && !bars.edge.overBar() && !(bars.shown2 && bars.edge2.overBar())) {
+      MonoTime now = bars.deps.clock->mono();
       if (!state.leftAt)
         state.leftAt = now;
       else if (now - *state.leftAt > leaveDelay)
-        svc.revealed = false;
+        bars.revealed = false;
     } else {
       state.leftAt.reset();
     }
   } else {
-    svc.revealed = false;
+    bars.revealed = false;
     state.leftAt.reset();
   }
 
-  bool visible = barsShouldShow(svc, s);
-  if (visible != svc.shown) {
+  bool visible = barsShouldShow(bars, s);
+  if (visible != bars.shown) {
     // On the UI thread, so that it cannot interleave with applyNow's own showBar.
-    svc.app->runOnUi([&svc, visible] { showBar(svc, visible); });
+    bars.deps.shell->runOnUi([&bars, visible] { showBar(bars, visible); });
   }
 }
 
-void toolRound(TickerService& svc, ToolPoll& state) {
-  Settings s = svc.st->get();
-  const bool down = svc.plat.os->leftButtonDown();
-  if (!s.Hidden && !svc.dragging && svc.edge.hwnd != 0) {
+void toolRound(Bars& bars, ToolPoll& state) {
+  Settings s = bars.settings();
+  const bool down = bars.deps.os->leftButtonDown();
+  if (!s.Hidden && !bars.dragging && bars.edge.hwnd != 0) {
     const bool left = s.Handle == "left";
     // Watched also while the bar is out of sight: a press where its handle lies starts a drag.
-    if (down && !state.wasDown && svc.edge.inTools(handleZone, left)) startDrag(svc);
+    if (down && !state.wasDown && bars.edge.inTools(handleZone, left)) startDrag(bars);
     if (s.Mouse == "take")
-      setIgnore(svc, false);
+      setIgnore(bars, false);
     else
-      setIgnore(svc, !svc.edge.inTools(toolZone, left));
+      setIgnore(bars, !bars.edge.inTools(toolZone, left));
   }
   state.wasDown = down;
 }
 
-void watchVisibility(TickerService& svc, std::stop_token stop) {
+void watchVisibility(Bars& bars, std::stop_token stop) {
   VisibilityPoll state;
-  Clock& clock = *svc.plat.clock;
+  Clock& clock = *bars.deps.clock;
   do {
-    visibilityRound(svc, state);
+    visibilityRound(bars, state);
   } while (clock.sleepFor(visibilityEvery, stop));
 }
 
-void watchTools(TickerService& svc, std::stop_token stop) {
+void watchTools(Bars& bars, std::stop_token stop) {
   ToolPoll state;
-  Clock& clock = *svc.plat.clock;
+  Clock& clock = *bars.deps.clock;
   do {
-    toolRound(svc, state);
+    toolRound(bars, state);
   } while (clock.sleepFor(toolsEvery, stop));
 }
 
@@ -77,14 +75,14 @@ namespace {
 
 // Moves the first bar with the mouse until the button is released, then docks
 // it at the nearer edge or leaves it free at that height.
-void dragTask(TickerService& svc, int32_t grab, std::stop_token stop) {
+void dragTask(Bars& bars, int32_t grab, std::stop_token stop) {
   struct Done {
-    TickerService& svc;
-    ~Done() { svc.dragging = false; }
-  } done{svc};
-  DesktopOS& os = *svc.plat.os;
-  Clock& clock = *svc.plat.clock;
-  Edge& edge = svc.edge;
+    Bars& bars;
+    ~Done() { bars.dragging = false; }
+  } done{bars};
+  DesktopOS& os = *bars.deps.os;
+  Clock& clock = *bars.deps.clock;
+  Edge& edge = bars.edge;
 
   MonitorInfo mon = edge.screen();
   const Rect M = mon.monitor, W = mon.work;
@@ -105,7 +103,7 @@ void dragTask(TickerService& svc, int32_t grab, std::stop_token stop) {
   // Docking and the free height are decided against the work area.
   const int32_t snap = static_cast<int32_t>(snapDistance * edge.scale());
   const int32_t T = edge.last().T;
-  svc.st->update([&](Settings& s) {
+  bars.deps.settings->update([&](Settings& s) {
     if (T - W.T < snap) {
       s.Position = "top";
     } else if (W.B - T - height < snap) {
@@ -116,25 +114,19 @@ void dragTask(TickerService& svc, int32_t grab, std::stop_token stop) {
     }
   });
   // Before the placement that docks it: placement leaves a bar being dragged alone.
-  svc.dragging = false;
-  svc.apply();
+  bars.dragging = false;
+  bars.apply();
 }
 
 }  // namespace
 
-void startDrag(TickerService& svc) {
-  if (svc.edge.hwnd == 0) return;
-  if (svc.dragging.exchange(true)) return;  // one drag at a time, whoever asks
-  closeCard(svc);
-  svc.edge.release();
-  const int32_t grab = svc.plat.os->cursor().Y - svc.edge.last().T;
-  svc.tasks.spawn([&svc, grab](std::stop_token stop) {
-    try {
-      dragTask(svc, grab, stop);
-    } catch (const std::exception& e) {
-      logLine(std::string("drag: ") + e.what());
-    }
-  });
+void startDrag(Bars& bars) {
+  if (bars.edge.hwnd == 0) return;
+  if (bars.dragging.exchange(true)) return;  // one drag at a time, whoever asks
+  closeCard(bars);
+  bars.edge.release();
+  const int32_t grab = bars.deps.os->cursor().Y - bars.edge.last().T;
+  bars.deps.tasks->spawn([&bars, grab](std::stop_token stop) { dragTask(bars, grab, stop); });
 }
 
 }  // namespace tw

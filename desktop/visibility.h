@@ -9,7 +9,7 @@
 
 namespace tw {
 
-class TickerService;
+class Bars;
 
 // What the visibility poll carries from one round to the next.
 struct VisibilityPoll {
@@ -22,14 +22,14 @@ struct ToolPoll {
 };
 
 // One round of each watcher; the tasks below run them on their schedules.
-void visibilityRound(TickerService& svc, VisibilityPoll& state);
-void toolRound(TickerService& svc, ToolPoll& state);
+void visibilityRound(Bars& bars, VisibilityPoll& state);
+void toolRound(Bars& bars, ToolPoll& state);
 
-void watchVisibility(TickerService& svc, std::stop_token stop);
-void watchTools(TickerService& svc, std::stop_token stop);
+void watchVisibility(Bars& bars, std::stop_token stop);
+void watchTools(Bars& bars, std::stop_token stop);
 
 // Starts a drag of the first bar when none is under way.
-void startDrag(TickerService& svc);
+void startDrag(Bars& bars);
 
 inline constexpr Millis visibilityEvery{120};
 inline constexpr Millis toolsEvery{15};

@@ -2,7 +2,7 @@
 // loop that loads them, and the merged list `market` the rules rank.
 #include <algorithm>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "market/exchange_poll.h"
 #include "market/exchange_table.h"
 #include "market/tables.h"
@@ -17,20 +17,14 @@ void WantMarkets(Feed& fd, const std::vector<std::string>& markets) {
     if (m == "Coinbase/USD") continue;  // the Coinbase USD market is loaded on its own
     wishes.insert(m);
   }
-  std::lock_guard lock(fd.ex->marketMu);
-  fd.ex->marketWishes = std::move(wishes);
+  fd.exchanges().setWishes(std::move(wishes));
 }
 
 std::optional<std::map<std::string, std::vector<MarketRow>>> exMarket(Feed& fd, const std::string& id,
                                                                       const std::vector<std::string>& quotes) {
   auto fault = [&](const std::string& value) {
     logf("[{}] market: {}", id, value);
-    std::function<void(const std::string&, const std::string&)> report;
-    {
-      std::lock_guard lock(fd.ex->mu);
-      report = fd.ex->reportError;
-    }
-    if (report) report("exchange market", value);
+    fd.exchanges().reportError("exchange market", value);
   };
   auto value = [](const std::string& error) { return error.rfind("Fault: ", 0) == 0 ? error.substr(7) : error; };
   try {
@@ -83,24 +77,15 @@ std::optional<std::map<std::string, std::vector<MarketRow>>> exMarket(Feed& fd, 
   return std::nullopt;
 }
 
-std::vector<MarketRow> exMarkets(Feed& fd) {
-  std::vector<MarketRow> out;
-  std::lock_guard lock(fd.ex->marketMu);
-  for (const auto& [key, rows] : fd.ex->exRows)
-    if (fd.ex->marketWishes.count(key)) out.insert(out.end(), rows.begin(), rows.end());
-  return out;
-}
+std::vector<MarketRow> exMarkets(Feed& fd) { return fd.exchanges().wishedRows(); }
 
 void Feed::exMarketLoop(std::stop_token stop) {
   while (!stop.stop_requested()) {
     std::map<std::string, std::vector<std::string>> groups;  // exchange id → quote currencies
-    {
-      std::lock_guard lock(ex->marketMu);
-      for (const auto& wish : ex->marketWishes) {
-        auto slash = wish.find('/');
-        std::string id = exchangeID(wish.substr(0, slash));
-        if (!id.empty()) groups[id].push_back(wish.substr(slash + 1));
-      }
+    for (const auto& wish : ex_->wishes()) {
+      auto slash = wish.find('/');
+      std::string id = exchangeID(wish.substr(0, slash));
+      if (!id.empty()) groups[id].push_back(wish.substr(slash + 1));
     }
     bool loaded = false;
     for (const auto& [id, quotes] : groups) {
@@ -109,37 +94,23 @@ void Feed::exMarketLoop(std::stop_token stop) {
       if (!got) continue;
       loaded = true;
       std::string name = exchangeName(id);
-      std::lock_guard lock(ex->marketMu);
-      for (auto& [quote, rows] : *got) ex->exRows[name + "/" + quote] = std::move(rows);
+      for (auto& [quote, rows] : *got) ex_->setRows(name + "/" + quote, std::move(rows));
     }
-    if (loaded) {
-      std::function<void()> hook;
-      {
-        std::lock_guard lock(mu);
-        hook = onMarket;
-      }
-      if (hook) hook();
-    }
+    if (loaded) marketChanged();
     // Refresh each minute, or about 4 seconds after a wish that has no list yet.
     for (int step = 1; step <= 60; ++step) {
-      if (!clock->sleepFor(Millis{1000}, stop)) return;
-      bool missing = false;
-      {
-        std::lock_guard lock(ex->marketMu);
-        for (const auto& wish : ex->marketWishes)
-          if (!ex->exRows.count(wish)) missing = true;
-      }
-      if (missing && step >= 4) break;
+      if (!clock_->sleepFor(Millis{1000}, stop)) return;
+      if (step >= 4 && ex_->wishWithoutRows()) break;
     }
   }
 }
 
 std::vector<MarketRow> Feed::market() {
-  std::lock_guard lock(mu);
-  std::vector<MarketRow> out = rows;
+  std::lock_guard lock(mu_);
+  std::vector<MarketRow> out = rows_;
   for (auto& r : out) {
-    auto it = crypto.find(r.S);
-    if (it == crypto.end()) continue;
+    auto it = crypto_.find(r.S);
+    if (it == crypto_.end()) continue;
     const Quote& q = it->second;
     if (q.Ex != "Coinbase" || q.Price <= 0 || q.Open <= 0) continue;
     r.Px = q.Price;

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <thread>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "market/exchange_table.h"
 #include "market/tables.h"
 
@@ -27,18 +27,123 @@ std::string faultValue(const std::string& error) {
   return error.rfind(prefix, 0) == 0 ? error.substr(prefix.size()) : error;
 }
 
-void reportFault(Feed& fd, const std::string& subject, const std::string& text) {
-  std::function<void(const std::string&, const std::string&)> report;
+}  // namespace
+
+std::shared_ptr<ExchangePolling> newExchangePolling() { return std::make_shared<ExchangePolling>(); }
+
+// ---- ExchangePolling ----
+
+void ExchangePolling::setErrorReporter(ErrorReporter report) {
+  std::lock_guard lock(mu_);
+  report_ = std::move(report);
+}
+
+void ExchangePolling::reportError(const std::string& subject, const std::string& text) const {
+  ErrorReporter report;
   {
-    std::lock_guard lock(fd.ex->mu);
-    report = fd.ex->reportError;
+    std::lock_guard lock(mu_);
+    report = report_;
   }
   if (report) report(subject, text);
 }
 
-}  // namespace
+void ExchangePolling::setClientMaker(ClientMaker make) {
+  std::lock_guard lock(mu_);
+  make_ = std::move(make);
+}
 
-std::shared_ptr<ExchangePolling> newExchangePolling() { return std::make_shared<ExchangePolling>(); }
+ExchangePolling::ClientMaker ExchangePolling::clientMaker() const {
+  std::lock_guard lock(mu_);
+  return make_;
+}
+
+std::shared_ptr<ex::ExchangeClient> ExchangePolling::client(const std::string& id) const {
+  std::lock_guard lock(mu_);
+  auto it = clients_.find(id);
+  return it == clients_.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<ex::ExchangeClient> ExchangePolling::keepClient(const std::string& id,
+                                                                std::shared_ptr<ex::ExchangeClient> client) {
+  std::lock_guard lock(mu_);
+  return clients_.emplace(id, std::move(client)).first->second;
+}
+
+std::shared_ptr<const ExWant> ExchangePolling::want() const {
+  std::lock_guard lock(mu_);
+  return want_;
+}
+
+void ExchangePolling::setWant(std::shared_ptr<const ExWant> want) {
+  std::lock_guard lock(mu_);
+  want_ = std::move(want);
+}
+
+std::vector<std::string> ExchangePolling::claimLoops() {
+  std::vector<std::string> out;
+  std::lock_guard lock(mu_);
+  for (const auto& [id, symbols] : *want_)
+    if (!symbols.empty() && looping_.insert(id).second) out.push_back(id);
+  return out;
+}
+
+bool ExchangePolling::stillWanted(const std::string& id, std::set<std::string>& symbols) {
+  std::lock_guard lock(mu_);
+  auto it = want_->find(id);
+  if (it == want_->end() || it->second.empty()) {
+    looping_.erase(id);
+    return false;
+  }
+  symbols = it->second;
+  return true;
+}
+
+void ExchangePolling::loopEnded(const std::string& id) {
+  std::lock_guard lock(mu_);
+  looping_.erase(id);
+}
+
+std::map<std::string, std::string> ExchangePolling::status() const {
+  std::lock_guard lock(mu_);
+  return status_;
+}
+
+void ExchangePolling::setStatus(const std::string& id, const std::string& text) {
+  std::lock_guard lock(mu_);
+  status_[id] = text;
+}
+
+std::set<std::string> ExchangePolling::wishes() const {
+  std::lock_guard lock(marketMu_);
+  return wishes_;
+}
+
+void ExchangePolling::setWishes(std::set<std::string> wishes) {
+  std::lock_guard lock(marketMu_);
+  wishes_ = std::move(wishes);
+}
+
+void ExchangePolling::setRows(const std::string& market, std::vector<MarketRow> rows) {
+  std::lock_guard lock(marketMu_);
+  rows_[market] = std::move(rows);
+}
+
+std::vector<MarketRow> ExchangePolling::wishedRows() const {
+  std::vector<MarketRow> out;
+  std::lock_guard lock(marketMu_);
+  for (const auto& [market, rows] : rows_)
+    if (wishes_.count(market)) out.insert(out.end(), rows.begin(), rows.end());
+  return out;
+}
+
+bool ExchangePolling::wishWithoutRows() const {
+  std::lock_guard lock(marketMu_);
+  for (const auto& wish : wishes_)
+    if (!rows_.count(wish)) return true;
+  return false;
+}
+
+// ---- polling ----
 
 std::unique_ptr<ex::ExchangeClient> newExchange(const std::string& id, const std::shared_ptr<HttpClient>& http,
                                                 const Endpoints& endpoints) {
@@ -65,33 +170,27 @@ void exError(Feed& fd, const std::string& id, const std::optional<std::string>& 
     text = errorHead(*error);
     logf("[{}] {}", id, text);
   }
-  std::lock_guard lock(fd.ex->mu);
-  fd.ex->status[id] = text;
+  fd.exchanges().setStatus(id, text);
 }
 
 Result<std::shared_ptr<ex::ExchangeClient>> exClient(Feed& fd, const std::string& id) {
-  std::function<std::unique_ptr<ex::ExchangeClient>(const std::string&)> make;
-  {
-    std::lock_guard lock(fd.ex->mu);
-    if (auto it = fd.ex->clients.find(id); it != fd.ex->clients.end()) return it->second;
-    make = fd.ex->makeClient;
-  }
-  std::shared_ptr<ex::ExchangeClient> client = make ? make(id) : newExchange(id, fd.net.http, fd.endpoints);
+  ExchangePolling& polling = fd.exchanges();
+  if (auto kept = polling.client(id)) return kept;
+  auto make = polling.clientMaker();
+  std::shared_ptr<ex::ExchangeClient> client = make ? make(id) : newExchange(id, fd.net().session(), fd.endpoints());
   if (!client) return fail("no client for " + id);
   auto loaded = client->loadMarkets();
   if (!loaded) {
     if (!ex::isFault(loaded.error())) exError(fd, id, loaded.error());
     return fail(loaded.error());
   }
-  std::lock_guard lock(fd.ex->mu);
-  auto [it, added] = fd.ex->clients.emplace(id, client);
-  return it->second;  // another loop may have stored its client first; both work
+  return polling.keepClient(id, client);  // another loop may have stored its client first; both work
 }
 
 void pollEx(Feed& fd, const std::string& id, const std::set<std::string>& wanted) {
   auto fault = [&](const std::string& value) {
     logf("[{}] {}", id, value);
-    reportFault(fd, "exchange prices", value);
+    fd.exchanges().reportError("exchange prices", value);
   };
   try {
     auto client = exClient(fd, id);
@@ -115,25 +214,19 @@ void pollEx(Feed& fd, const std::string& id, const std::set<std::string>& wanted
       got = std::move(single);
     }
     exError(fd, id, std::nullopt);
-    int64_t now = unixMillis(fd.clock->now());
+    int64_t now = unixMillis(fd.clock().now());
     std::string name = exchangeName(id);
-    std::lock_guard lock(fd.mu);
+    std::vector<std::pair<std::string, Quote>> fresh;
     for (const auto& [symbol, t] : *got) {
       auto slash = symbol.find('/');
       if (slash == std::string::npos || !wanted.count(symbol)) continue;
       std::string base = symbol.substr(0, slash), quote = symbol.substr(slash + 1);
-      std::string key = exchangeKey(id, quote, base);
-      auto it = fd.xq.find(key);
-      if (it == fd.xq.end()) {
-        Quote q;
-        q.Kind = "crypto";
-        q.Sym = base;
-        q.Ex = name;
-        q.Ccy = quote;
-        q.Name = coinName(base);
-        it = fd.xq.emplace(key, std::move(q)).first;
-      }
-      Quote& q = it->second;
+      Quote q;
+      q.Kind = "crypto";
+      q.Sym = base;
+      q.Ex = name;
+      q.Ccy = quote;
+      q.Name = coinName(base);
       double last = t.last.value_or(0), open = t.open.value_or(0), pct = t.percentage.value_or(0);
       q.Price = last;
       q.Open = open;
@@ -143,8 +236,9 @@ void pollEx(Feed& fd, const std::string& id, const std::set<std::string>& wanted
       q.Chg = pct;
       q.Ts = now;
       if (pct == 0 && open > 0 && last > 0) q.Chg = (last - open) / open * 100;
-      fd.dirty.insert(key);
+      fresh.emplace_back(exchangeKey(id, quote, base), std::move(q));
     }
+    fd.setExchangeQuotes(fresh);
   } catch (const std::exception& e) {
     fault(e.what());
   } catch (...) {
@@ -159,37 +253,55 @@ void Feed::watchEx(const std::vector<std::string>& keys) {
     if (!k.ok || !polledExchange(k.id)) continue;
     (*want)[k.id].insert(k.base + "/" + k.quote);
   }
-  std::lock_guard lock(ex->mu);
-  ex->want = std::move(want);
+  ex_->setWant(std::move(want));
+  if (exLoopsOn_) startExchangeLoops();
 }
 
-void Feed::exLoop(std::stop_token stop) {
-  while (!stop.stop_requested()) {
-    std::shared_ptr<const ExWant> want;
-    {
-      std::lock_guard lock(ex->mu);
-      want = ex->want;
+void Feed::setExchangeQuotes(const std::vector<std::pair<std::string, Quote>>& quotes) {
+  std::lock_guard lock(mu_);
+  for (const auto& [key, q] : quotes) {
+    auto [it, added] = xq_.try_emplace(key, q);
+    if (!added) {
+      Quote& stored = it->second;
+      stored.Price = q.Price;
+      stored.Open = q.Open;
+      stored.High = q.High;
+      stored.Low = q.Low;
+      stored.Vol = q.Vol;
+      stored.Chg = q.Chg;
+      stored.Ts = q.Ts;
     }
-    {
-      // One task per exchange; the pass ends when the slowest has finished.
-      std::vector<std::jthread> polls;
-      for (const auto& [id, symbols] : *want)
-        polls.emplace_back([this, id = id, &symbols = symbols] { pollEx(*this, id, symbols); });
-    }
-    if (!clock->sleepFor(Millis{4000}, stop)) return;
+    dirty_.insert(key);
+  }
+}
+
+void Feed::startExchangeLoops() {
+  exLoopsOn_ = true;
+  for (const std::string& id : ex_->claimLoops())
+    tasks_.spawn([this, id](std::stop_token stop) { exchangeLoop(id, stop); });
+}
+
+void Feed::exchangeLoop(const std::string& id, std::stop_token stop) {
+  // A slow or dead exchange keeps only its own loop waiting; the client
+  // (and with it the HTTP connection) is the same from poll to poll.
+  std::set<std::string> symbols;
+  for (;;) {
+    if (stop.stop_requested()) return ex_->loopEnded(id);
+    if (!ex_->stillWanted(id, symbols)) return;  // no longer counted
+    pollEx(*this, id, symbols);
+    if (!clock_->sleepFor(Millis{4000}, stop)) return ex_->loopEnded(id);
   }
 }
 
 std::map<std::string, std::string> ExchangeStatus(Feed& fd) {
   std::map<std::string, std::string> out;
-  std::lock_guard lock(fd.ex->mu);
-  for (const auto& [id, text] : fd.ex->status)
+  for (const auto& [id, text] : fd.exchanges().status())
     if (!text.empty()) out[exchangeName(id)] = text;
   return out;
 }
 
 Result<void> RequestExchange(Feed& fd, const std::string& name) {
-  std::string base = fd.endpoints.api;
+  std::string base = fd.endpoints().api;
   while (!base.empty() && base.back() == '/') base.pop_back();
   HttpRequest req;
   req.method = "POST";
@@ -197,8 +309,9 @@ Result<void> RequestExchange(Feed& fd, const std::string& name) {
   req.headers = {{"Content-Type", "application/json"}};
   req.body = Json{{"name", name}}.dump(-1, ' ', false, Json::error_handler_t::replace);
   req.timeout = Millis{10000};
-  if (!fd.net.http) return fail("no network");
-  auto resp = fd.net.http->send(req);
+  req.maxBody = kServiceAnswerCap;
+  if (!fd.net().http) return fail("no network");
+  auto resp = fd.net().http->send(req);
   if (!resp) return fail(resp.error());
   return {};  // any answer, whatever its status, counts
 }

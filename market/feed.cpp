@@ -6,7 +6,9 @@
 #include <cctype>
 #include <cstring>
 
-#include "app/globals.h"
+#include "base/globals.h"
+#include "base/log.h"
+#include "market/symbol_check.h"
 
 namespace tw {
 namespace {
@@ -35,28 +37,26 @@ std::string joined(const std::vector<std::string>& list) {
 }  // namespace
 
 Feed::Feed(Net n, std::shared_ptr<Clock> c, Endpoints e)
-    : net(std::move(n)), clock(std::move(c)), endpoints(std::move(e)), ex(newExchangePolling()) {}
+    : net_(std::move(n)), clock_(std::move(c)), endpoints_(std::move(e)), ex_(newExchangePolling()) {
+  for (auto& row : indexTable()) {
+    Quote q;
+    q.Kind = "index";
+    q.Sym = row.id;
+    q.Disp = row.label;
+    q.Tag = row.tag;
+    q.Name = row.name;
+    index_.emplace(row.id, std::move(q));
+  }
+}
 
 Feed::~Feed() {
   // Stop the workers before the fields they use go away. A keeper blocked in
   // a read is woken by closing its connection when its stop is requested.
-  tasks.stopAll();
+  tasks_.stopAll();
 }
 
 std::shared_ptr<Feed> newFeed(Net net, std::shared_ptr<Clock> clock, Endpoints endpoints) {
   auto fd = std::make_shared<Feed>(std::move(net), std::move(clock), std::move(endpoints));
-  {
-    std::lock_guard lock(fd->mu);
-    for (auto& row : indexTable()) {
-      Quote q;
-      q.Kind = "index";
-      q.Sym = row.id;
-      q.Disp = row.label;
-      q.Tag = row.tag;
-      q.Name = row.name;
-      fd->index.emplace(row.id, std::move(q));
-    }
-  }
   fd->watch(sampleCoins());
   return fd;
 }
@@ -64,42 +64,50 @@ std::shared_ptr<Feed> newFeed(Net net, std::shared_ptr<Clock> clock, Endpoints e
 void Feed::watch(const std::vector<std::string>& symbols) {
   std::vector<std::shared_ptr<WebSocket>> toClose;
   {
-    std::lock_guard lock(mu);
+    std::lock_guard lock(mu_);
     std::set<std::string> wanted;
     for (auto& raw : symbols) {
       std::string sym = trimUpper(raw);
       if (sym.empty()) continue;
+      if (!isCoinSymbol(sym)) {
+        // Once per symbol: a deck that keeps it does not fill the log.
+        if (refusedSymbols_.insert(sym).second) {
+          Json shown = sym.size() > 40 ? sym.substr(0, 40) + "…" : sym;
+          logf("skipping the symbol {}: not a coin's symbol", shown.dump(-1, ' ', false, Json::error_handler_t::replace));
+        }
+        continue;
+      }
       wanted.insert(sym);
-      if (crypto.find(sym) == crypto.end()) {
+      if (crypto_.find(sym) == crypto_.end()) {
         Quote q;
         q.Kind = "crypto";
         q.Sym = sym;
         q.Name = coinName(sym);
         if (q.Name.empty()) {
-          auto it = names.find(sym);
-          q.Name = it != names.end() ? it->second : sym;
+          auto it = names_.find(sym);
+          q.Name = it != names_.end() ? it->second : sym;
         }
-        crypto.emplace(sym, std::move(q));
+        crypto_.emplace(sym, std::move(q));
       }
     }
     // The set is already in byte order, so both lists come out sorted.
     std::vector<std::string> cb, bn;
     for (auto& sym : wanted) {
-      if (!cbHas) {
+      if (!cbHas_) {
         cb.push_back(sym);
         bn.push_back(sym);
-      } else if (cbHas->count(sym)) {
+      } else if (cbHas_->count(sym)) {
         cb.push_back(sym);
       } else {
         bn.push_back(sym);
       }
     }
-    bool changed = joined(cb) != joined(cbList) || joined(bn) != joined(bnList);
-    cbList = std::move(cb);
-    bnList = std::move(bn);
+    bool changed = joined(cb) != joined(cbList_) || joined(bn) != joined(bnList_);
+    cbList_ = std::move(cb);
+    bnList_ = std::move(bn);
     if (!changed) return;
     ++listGeneration_;
-    for (auto& [name, conn] : conns)
+    for (auto& [name, conn] : conns_)
       if (conn) toClose.push_back(conn);
   }
   // Outside the lock: closing wakes each keeper, which resubscribes.
@@ -108,15 +116,15 @@ void Feed::watch(const std::vector<std::string>& symbols) {
 
 void Feed::set(std::string_view symbol, std::string_view source, std::string_view currency, bool fromCoinbase,
                double price, double open, double high, double low, double volume) {
-  auto mono = clock->mono();
-  auto wall = clock->now();
-  std::lock_guard lock(mu);
-  auto it = crypto.find(symbol);
-  if (it == crypto.end()) return;  // never watched
+  auto mono = clock_->mono();
+  auto wall = clock_->now();
+  std::lock_guard lock(mu_);
+  auto it = crypto_.find(symbol);
+  if (it == crypto_.end()) return;  // never watched
   Quote& q = it->second;
   if (fromCoinbase) {
-    cbAlive = mono;
-  } else if (q.Ex == "Coinbase" && cbAlive != MonoTime{} && mono - cbAlive < std::chrono::seconds{20}) {
+    cbAlive_ = mono;
+  } else if (q.Ex == "Coinbase" && cbAlive_ != MonoTime{} && mono - cbAlive_ < std::chrono::seconds{20}) {
     return;  // Coinbase is alive and prices this coin
   }
   q.Price = price;
@@ -134,18 +142,18 @@ void Feed::set(std::string_view symbol, std::string_view source, std::string_vie
     std::memcpy(buf, kCoinPrefix.data(), 2);
     std::memcpy(buf + 2, symbol.data(), symbol.size());
     std::string_view key(buf, symbol.size() + 2);
-    if (dirty.find(key) == dirty.end()) dirty.emplace(key);
+    if (dirty_.find(key) == dirty_.end()) dirty_.emplace(key);
   } else {
-    dirty.insert(coinKey(symbol));
+    dirty_.insert(coinKey(symbol));
   }
 }
 
 void Feed::setIndex(std::string_view id, std::string_view label, double price, double prevClose, double high,
                     double low, double volume) {
-  auto wall = clock->now();
-  std::lock_guard lock(mu);
-  auto it = index.find(id);
-  if (it == index.end()) return;
+  auto wall = clock_->now();
+  std::lock_guard lock(mu_);
+  auto it = index_.find(id);
+  if (it == index_.end()) return;
   Quote& q = it->second;
   q.Price = price;
   q.Open = prevClose;
@@ -155,22 +163,22 @@ void Feed::setIndex(std::string_view id, std::string_view label, double price, d
   q.Ex.assign(label);
   q.Ts = unixMillis(wall);
   if (prevClose > 0) q.Chg = (price - prevClose) / prevClose * 100;
-  dirty.insert(indexKey(id));
+  dirty_.insert(indexKey(id));
 }
 
 void Feed::setNews(const Quote& q) {
-  std::lock_guard lock(mu);
-  auto it = news.find(q.Sym);
-  if (it != news.end() && it->second.Disp == q.Disp && it->second.Tag == q.Tag) return;
-  news.insert_or_assign(q.Sym, q);
-  dirty.insert(newsKey(q.Sym));
+  std::lock_guard lock(mu_);
+  auto it = news_.find(q.Sym);
+  if (it != news_.end() && it->second.Disp == q.Disp && it->second.Tag == q.Tag) return;
+  news_.insert_or_assign(q.Sym, q);
+  dirty_.insert(newsKey(q.Sym));
 }
 
 std::map<std::string, Quote> Feed::take() {
   TextSet marks;
   std::map<std::string, Quote> out;
-  std::lock_guard lock(mu);
-  marks.swap(dirty);
+  std::lock_guard lock(mu_);
+  marks.swap(dirty_);
   for (auto& key : marks)
     if (Quote* q = get(key)) out.emplace(key, *q);
   return out;
@@ -180,11 +188,11 @@ Quote* Feed::get(std::string_view key) {
   auto [kind, name] = splitKey(key);
   QuoteMap* map = nullptr;
   switch (kind) {
-    case KeyKind::Coin: map = &crypto; break;
-    case KeyKind::Exchange: map = &xq; break;
-    case KeyKind::Index: map = &index; break;
-    case KeyKind::Stock: map = &stock; break;
-    case KeyKind::News: map = &news; break;
+    case KeyKind::Coin: map = &crypto_; break;
+    case KeyKind::Exchange: map = &xq_; break;
+    case KeyKind::Index: map = &index_; break;
+    case KeyKind::Stock: map = &stock_; break;
+    case KeyKind::News: map = &news_; break;
   }
   auto it = map->find(name);
   return it == map->end() ? nullptr : &it->second;
@@ -192,7 +200,7 @@ Quote* Feed::get(std::string_view key) {
 
 Quote Feed::quote(std::string_view key) {
   {
-    std::lock_guard lock(mu);
+    std::lock_guard lock(mu_);
     if (Quote* q = get(key)) return *q;
   }
   Quote empty;
@@ -200,20 +208,38 @@ Quote Feed::quote(std::string_view key) {
   return empty;
 }
 
+void Feed::setOnMarket(std::function<void()> hook) {
+  std::lock_guard lock(mu_);
+  onMarket_ = std::move(hook);
+}
+
+void Feed::marketChanged() {
+  std::function<void()> hook;
+  {
+    std::lock_guard lock(mu_);
+    hook = onMarket_;
+  }
+  if (hook) hook();
+}
+
+void Feed::stop() { tasks_.stopAll(); }
+
+void Feed::spawn(std::function<void(std::stop_token)> fn) { tasks_.spawn(std::move(fn)); }
+
 void Feed::start() {
   if (started_.exchange(true)) return;
   // A platform without a network (some tests) runs no network workers.
-  if (net.http) {
-    tasks.spawn([this](std::stop_token stop) { coinbaseProducts(stop); });
-    tasks.spawn([this](std::stop_token stop) { marketLoop(stop); });
+  if (net_.http) {
+    tasks_.spawn([this](std::stop_token stop) { coinbaseProducts(stop); });
+    tasks_.spawn([this](std::stop_token stop) { marketLoop(stop); });
   }
-  if (net.newWebSocket) {
-    tasks.spawn([this](std::stop_token stop) { coinbase(stop); });
-    tasks.spawn([this](std::stop_token stop) { binance(stop); });
+  if (net_.newWebSocket) {
+    tasks_.spawn([this](std::stop_token stop) { coinbase(stop); });
+    tasks_.spawn([this](std::stop_token stop) { binance(stop); });
   }
-  tasks.spawn([this](std::stop_token stop) { exLoop(stop); });
-  tasks.spawn([this](std::stop_token stop) { exMarketLoop(stop); });
-  if (indexesOn) tasks.spawn([this](std::stop_token stop) { indexLoop(stop); });
+  startExchangeLoops();
+  tasks_.spawn([this](std::stop_token stop) { exMarketLoop(stop); });
+  if (indexesOn) tasks_.spawn([this](std::stop_token stop) { indexLoop(stop); });
 }
 
 }  // namespace tw

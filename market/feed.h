@@ -6,8 +6,8 @@
 // which keys changed since they were last taken, so the quote pump sends only
 // the changed quotes.
 //
-// One mutex, mu, guards every field below it. Operations take it for their
-// whole run; get() does not (its callers hold mu). Readers receive copies.
+// One mutex guards the quotes and the stream state. Operations take it for
+// their whole run and hand out copies; nothing outside the store takes it.
 #include <atomic>
 #include <functional>
 #include <map>
@@ -22,7 +22,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "app/tasks.h"
+#include "base/tasks.h"
 #include "market/market_row.h"
 #include "market/quote.h"
 #include "market/tables.h"
@@ -54,7 +54,7 @@ struct Dial {
 
 // The exchange poller's own state (exchange clients, wanted symbols, market
 // wishes and lists); defined with the poller.
-struct ExchangePolling;
+class ExchangePolling;
 std::shared_ptr<ExchangePolling> newExchangePolling();
 
 class Feed {
@@ -77,12 +77,37 @@ class Feed {
   void setNews(const Quote& q);
   // Copies of the quotes changed since the last take, by full key.
   std::map<std::string, Quote> take();
-  // The stored quote of key, or nullptr. Callers hold mu.
-  Quote* get(std::string_view key);
   // A copy of the stored quote; an empty quote with only Sym when unknown.
   Quote quote(std::string_view key);
-  // Starts the market workers; each runs until the store is destroyed.
+  // Starts the market workers; each runs until the store is destroyed or stop is called.
   void start();
+  // Asks every worker to stop and waits for them; nothing starts afterwards.
+  void stop();
+  // Runs fn as one more worker of the store, stopped with the others.
+  void spawn(std::function<void(std::stop_token)> fn);
+
+  // Called (with no lock held) after the market rows change; start-up points
+  // it at relayout before the workers start.
+  void setOnMarket(std::function<void()> hook);
+
+  // Time limits. The HTTP ones are fixed by the services' use; tests shorten
+  // the WebSocket connect limit to meet silent servers quickly.
+  struct Limits {
+    Millis productsTimeout{10000};  // GET /products
+    Millis statsTimeout{15000};     // GET /products/stats and /currencies
+    Millis wsConnectTimeout{10000}; // WebSocket connect and handshake
+  };
+  // Before start: the workers read the limits without a lock.
+  void setLimits(const Limits& limits) { limits_ = limits; }
+  const Limits& limits() const { return limits_; }
+
+  // ---- what the store talks to (fixed at creation) ----
+  const Net& net() const { return net_; }
+  Clock& clock() const { return *clock_; }
+  const Endpoints& endpoints() const { return endpoints_; }
+  // The exchange poller's state, guarded by its own locks (never held
+  // before the store's).
+  ExchangePolling& exchanges() const { return *ex_; }
 
   // ---- the Coinbase and Binance streams ----
   void coinbaseProducts(std::stop_token stop);
@@ -94,67 +119,90 @@ class Feed {
   Dial binanceDial();
   void onCoinbaseMessage(std::string_view msg);
   void onBinanceMessage(std::string_view msg);
+  // Records the coins Coinbase trades against USD and splits the streams
+  // anew: every coin with a quote is watched again.
+  void setCoinbaseProducts(TextSet usdCoins);
+  // True once Coinbase's product list is known.
+  bool coinbaseProductsKnown();
+  // The coins each stream follows now, each list sorted.
+  struct StreamLists {
+    std::vector<std::string> coinbase, binance;
+  };
+  StreamLists streamLists();
 
   // ---- the Coinbase market list ----
   void marketLoop(std::stop_token stop);
   // Coin names by symbol from Coinbase's currency list; empty on any failure.
   std::map<std::string, std::string> coinbaseNames();
+  // Stores the Coinbase market list (sorted by S) and Coinbase's coin names,
+  // then calls the market hook.
+  void setCoinbaseMarket(std::vector<MarketRow> rows, std::map<std::string, std::string> names);
 
   // ---- exchange polling ----
   // The Coinbase rows refreshed from the live quotes, then the rows of every
   // exchange market the studio asked for.
   std::vector<MarketRow> market();
   // The poller follows these "x:" keys.
+  // Starting the poller also starts a loop for each exchange wanted later.
   void watchEx(const std::vector<std::string>& keys);
-  void exLoop(std::stop_token stop);
+  // Polls every wanted exchange every 4 seconds, each in a loop of its own.
+  void startExchangeLoops();
   void exMarketLoop(std::stop_token stop);
+  // Stores polled "x:" quotes by whole key and marks them changed: a key
+  // seen for the first time keeps the whole quote, a known one takes its
+  // numbers and time.
+  void setExchangeQuotes(const std::vector<std::pair<std::string, Quote>>& quotes);
+  // Calls the market hook, with no lock held.
+  void marketChanged();
 
   // ---- index quotes ----
   // The index worker; started only while indexesOn is true.
   void indexLoop(std::stop_token stop);
 
-  // ---- what the store talks to ----
-  Net net;
-  std::shared_ptr<Clock> clock;
-  Endpoints endpoints;
-
-  // Time limits. The HTTP ones are fixed by the services' use; tests shorten
-  // the WebSocket connect limit to meet silent servers quickly.
-  struct Limits {
-    Millis productsTimeout{10000};  // GET /products
-    Millis statsTimeout{15000};     // GET /products/stats and /currencies
-    Millis wsConnectTimeout{10000}; // WebSocket connect and handshake
-  } limits;
-
-  // ---- the store, guarded by mu ----
-  std::mutex mu;
-  QuoteMap crypto;             // "c:" quotes by base symbol
-  QuoteMap index;              // "i:" quotes by index id
-  QuoteMap stock;              // "s:" quotes by stock symbol
-  QuoteMap news;               // "n:" quotes by headline id
-  TextSet dirty;               // full keys changed since the last take
-  MonoTime cbAlive{};          // last Coinbase tick; zero until the first
-  std::vector<std::string> cbList;  // coins of the Coinbase stream
-  std::vector<std::string> bnList;  // coins assigned to the Binance stream
-  std::optional<TextSet> cbHas;     // coins Coinbase trades against USD; none until loaded
-  std::map<std::string, std::shared_ptr<WebSocket>> conns;  // live connection per stream name
-  std::vector<MarketRow> rows;      // the Coinbase market list, sorted by S
-  std::map<std::string, std::string> names;  // Coinbase's coin names by symbol
-  std::function<void()> onMarket;   // called (outside mu) after the market rows change
-  QuoteMap xq;                 // "x:" quotes by whole key
-
-  // The exchange poller's state, guarded by its own locks (never held
-  // before mu).
-  std::shared_ptr<ExchangePolling> ex;
-
-  // The workers started by start(); declared last so they stop first.
-  Tasks tasks;
-
  private:
-  std::atomic<bool> started_{false};
-  // Counts changes of the stream lists (guarded by mu), so a keeper can tell
-  // that its subscription went stale while it was connecting.
+  // Tests look inside through this (tests/support/feed_access.h).
+  friend struct FeedAccess;
+
+  // One exchange's polling loop; ends when the exchange is no longer wanted.
+  void exchangeLoop(const std::string& id, std::stop_token stop);
+
+  // The stored quote of key, or nullptr. Callers hold mu_.
+  Quote* get(std::string_view key);
+
+  const Net net_;
+  const std::shared_ptr<Clock> clock_;
+  const Endpoints endpoints_;
+  Limits limits_;
+
+  // ---- the store, guarded by mu_ ----
+  std::mutex mu_;
+  QuoteMap crypto_;             // "c:" quotes by base symbol
+  QuoteMap index_;              // "i:" quotes by index id
+  QuoteMap stock_;              // "s:" quotes by stock symbol
+  QuoteMap news_;               // "n:" quotes by headline id
+  TextSet dirty_;               // full keys changed since the last take
+  MonoTime cbAlive_{};          // last Coinbase tick; zero until the first
+  std::vector<std::string> cbList_;  // coins of the Coinbase stream
+  std::vector<std::string> bnList_;  // coins assigned to the Binance stream
+  std::optional<TextSet> cbHas_;     // coins Coinbase trades against USD; none until loaded
+  std::map<std::string, std::shared_ptr<WebSocket>> conns_;  // live connection per stream name
+  std::vector<MarketRow> rows_;      // the Coinbase market list, sorted by S
+  std::map<std::string, std::string> names_;  // Coinbase's coin names by symbol
+  std::function<void()> onMarket_;   // called (outside mu_) after the market rows change
+  QuoteMap xq_;                 // "x:" quotes by whole key
+  // Counts changes of the stream lists, so a keeper can tell that its
+  // subscription went stale while it was connecting.
   uint64_t listGeneration_ = 0;
+
+  // The exchange poller's state, guarded by its own locks.
+  const std::shared_ptr<ExchangePolling> ex_;
+
+  TextSet refusedSymbols_;  // watched symbols that are no coin's, logged once each (mu_)
+
+  std::atomic<bool> started_{false};
+  std::atomic<bool> exLoopsOn_{false};
+  // The workers started by start(); declared last so they stop first.
+  Tasks tasks_;
 };
 
 // A new store with the index quotes and the sample coins watched.

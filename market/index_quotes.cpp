@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "market/feed.h"
 #include "market/tables.h"
 
@@ -32,9 +32,10 @@ namespace {
 
 void requestIndex(Feed& fd, const std::shared_ptr<HttpClient>& http, const IndexInfo& row) {
   HttpRequest req;
-  req.url = fd.endpoints.yahoo + "/v8/finance/chart/" + chartSegment(row.yahoo) + "?range=1d&interval=1d";
+  req.url = fd.endpoints().yahoo + "/v8/finance/chart/" + chartSegment(row.yahoo) + "?range=1d&interval=1d";
   req.headers = {{"User-Agent", "Mozilla/5.0"}};
   req.timeout = Millis{10000};
+  req.maxBody = kIndexAnswerCap;
   auto resp = http->send(req);
   if (!resp) {
     logf("[index] {}: {}", row.id, resp.error());
@@ -62,15 +63,15 @@ void requestIndex(Feed& fd, const std::shared_ptr<HttpClient>& http, const Index
 }  // namespace
 
 void Feed::indexLoop(std::stop_token stop) {
-  std::shared_ptr<HttpClient> http = net.http;  // one client for every request
+  std::shared_ptr<HttpClient> http = net_.http;  // one client for every request
   if (!http) return;
   while (!stop.stop_requested()) {
     {
       std::vector<std::jthread> requests;
       for (const auto& row : indexTable())
-        requests.emplace_back([this, &http, &row] { requestIndex(*this, http, row); });
+        requests.emplace_back([this, &http, &row] { runGuarded([&] { requestIndex(*this, http, row); }); });
     }
-    if (!clock->sleepFor(Millis{60000}, stop)) return;
+    if (!clock_->sleepFor(Millis{60000}, stop)) return;
   }
 }
 

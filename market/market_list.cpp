@@ -38,7 +38,7 @@ double decimalAt(const nlohmann::json& obj, std::string_view key) {
 
 std::map<std::string, std::string> Feed::coinbaseNames() {
   std::map<std::string, std::string> out;
-  auto resp = net.http->get(endpoints.coinbaseRest + "/currencies", limits.statsTimeout);
+  auto resp = net_.http->get(endpoints_.coinbaseRest + "/currencies", limits_.statsTimeout, {}, kMarketListAnswerCap);
   if (!resp) return out;
   auto doc = nlohmann::json::parse(resp->body, nullptr, false);
   if (!doc.is_array()) return out;
@@ -55,14 +55,14 @@ void Feed::marketLoop(std::stop_token stop) {
   std::map<std::string, std::string> coinNamesNow;
   while (!stop.stop_requested()) {
     if (coinNamesNow.empty()) coinNamesNow = coinbaseNames();
-    auto resp = net.http->get(endpoints.coinbaseRest + "/products/stats", limits.statsTimeout);
+    auto resp = net_.http->get(endpoints_.coinbaseRest + "/products/stats", limits_.statsTimeout, {}, kMarketListAnswerCap);
     if (resp) {
       auto doc = nlohmann::json::parse(resp->body, nullptr, false);
       if (doc.is_object() && !doc.empty()) {
         std::optional<TextSet> has;
         {
-          std::lock_guard lock(mu);
-          has = cbHas;
+          std::lock_guard lock(mu_);
+          has = cbHas_;
         }
         std::vector<MarketRow> fresh;
         for (auto& [id, product] : doc.items()) {
@@ -89,18 +89,20 @@ void Feed::marketLoop(std::stop_token stop) {
           fresh.push_back(std::move(row));
         }
         std::sort(fresh.begin(), fresh.end(), [](auto& a, auto& b) { return a.S < b.S; });
-        std::function<void()> hook;
-        {
-          std::lock_guard lock(mu);
-          rows = std::move(fresh);
-          names = coinNamesNow;
-          hook = onMarket;
-        }
-        if (hook) hook();
+        setCoinbaseMarket(std::move(fresh), coinNamesNow);
       }
     }
-    if (!clock->sleepFor(std::chrono::seconds{60}, stop)) return;
+    if (!clock_->sleepFor(std::chrono::seconds{60}, stop)) return;
   }
+}
+
+void Feed::setCoinbaseMarket(std::vector<MarketRow> rows, std::map<std::string, std::string> names) {
+  {
+    std::lock_guard lock(mu_);
+    rows_ = std::move(rows);
+    names_ = std::move(names);
+  }
+  marketChanged();
 }
 
 }  // namespace tw

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "market/feed.h"
 #include "market/ticker_scan.h"
 
@@ -51,24 +51,38 @@ void Feed::coinbaseProducts(std::stop_token stop) {
   TextSet has;
   for (;;) {
     if (stop.stop_requested()) return;
-    auto resp = net.http->get(endpoints.coinbaseRest + "/products", limits.productsTimeout);
+    auto resp = net_.http->get(endpoints_.coinbaseRest + "/products", limits_.productsTimeout, {}, kMarketListAnswerCap);
     if (resp) {
       if (auto loaded = usdProducts(resp->body)) {
         has = std::move(*loaded);
         break;
       }
     }
-    if (!clock->sleepFor(seconds{30}, stop)) return;
+    if (!clock_->sleepFor(seconds{30}, stop)) return;
   }
+  setCoinbaseProducts(std::move(has));
+}
+
+void Feed::setCoinbaseProducts(TextSet usdCoins) {
   std::vector<std::string> everyCoin;
   {
-    std::lock_guard lock(mu);
-    cbHas = std::move(has);
-    for (auto& [sym, q] : crypto) everyCoin.push_back(sym);
-    cbList.clear();
-    bnList.clear();
+    std::lock_guard lock(mu_);
+    cbHas_ = std::move(usdCoins);
+    for (auto& [sym, q] : crypto_) everyCoin.push_back(sym);
+    cbList_.clear();
+    bnList_.clear();
   }
   watch(everyCoin);
+}
+
+bool Feed::coinbaseProductsKnown() {
+  std::lock_guard lock(mu_);
+  return cbHas_.has_value();
+}
+
+Feed::StreamLists Feed::streamLists() {
+  std::lock_guard lock(mu_);
+  return {cbList_, bnList_};
 }
 
 void Feed::keep(const std::string& name, const std::function<Dial()>& dial,
@@ -76,28 +90,28 @@ void Feed::keep(const std::string& name, const std::function<Dial()>& dial,
   while (!stop.stop_requested()) {
     uint64_t generation;
     {
-      std::lock_guard lock(mu);
+      std::lock_guard lock(mu_);
       generation = listGeneration_;
     }
     Dial d = dial();
     if (d.address.empty()) {
-      if (!clock->sleepFor(seconds{1}, stop)) return;
+      if (!clock_->sleepFor(seconds{1}, stop)) return;
       continue;
     }
-    std::shared_ptr<WebSocket> ws(net.newWebSocket());
+    std::shared_ptr<WebSocket> ws(net_.newWebSocket());
     // A stop request wakes a connect or read in progress.
     std::stop_callback closeOnStop(stop, [ws] { ws->close(); });
-    auto opened = ws->connect(d.address, limits.wsConnectTimeout);
+    auto opened = ws->connect(d.address, limits_.wsConnectTimeout);
     if (!opened) {
       if (stop.stop_requested()) return;
       logf("[{}] {} — retrying", name, opened.error());
-      if (!clock->sleepFor(seconds{5}, stop)) return;
+      if (!clock_->sleepFor(seconds{5}, stop)) return;
       continue;
     }
     bool current;
     {
-      std::lock_guard lock(mu);
-      conns[name] = ws;
+      std::lock_guard lock(mu_);
+      conns_[name] = ws;
       // The lists changed while this connection opened: the subscription is
       // already stale and watch could not reach it to close it.
       current = generation == listGeneration_;
@@ -111,31 +125,31 @@ void Feed::keep(const std::string& name, const std::function<Dial()>& dial,
     }
     ws->close();
     {
-      std::lock_guard lock(mu);
-      auto it = conns.find(name);
-      if (it != conns.end() && it->second == ws) conns.erase(it);
+      std::lock_guard lock(mu_);
+      auto it = conns_.find(name);
+      if (it != conns_.end() && it->second == ws) conns_.erase(it);
     }
-    if (!clock->sleepFor(milliseconds{700}, stop)) return;
+    if (!clock_->sleepFor(milliseconds{700}, stop)) return;
   }
 }
 
 Dial Feed::coinbaseDial() {
   std::vector<std::string> ids;
   {
-    std::lock_guard lock(mu);
-    ids.reserve(cbList.size());
-    for (auto& sym : cbList) ids.push_back(sym + "-USD");
+    std::lock_guard lock(mu_);
+    ids.reserve(cbList_.size());
+    for (auto& sym : cbList_) ids.push_back(sym + "-USD");
   }
   if (ids.empty()) return {};
-  return {endpoints.coinbaseWs, coinbaseSubscription(ids)};
+  return {endpoints_.coinbaseWs, coinbaseSubscription(ids)};
 }
 
 Dial Feed::binanceDial() {
   std::set<std::string> coins;
   {
-    std::lock_guard lock(mu);
-    coins.insert(bnList.begin(), bnList.end());
-    coins.insert(cbList.begin(), cbList.end());
+    std::lock_guard lock(mu_);
+    coins.insert(bnList_.begin(), bnList_.end());
+    coins.insert(cbList_.begin(), cbList_.end());
   }
   std::vector<std::string> streams;
   for (auto& sym : coins) {
@@ -146,7 +160,7 @@ Dial Feed::binanceDial() {
   }
   if (streams.empty()) return {};
   std::sort(streams.begin(), streams.end());
-  std::string address = endpoints.binanceWs + "/stream?streams=";
+  std::string address = endpoints_.binanceWs + "/stream?streams=";
   for (size_t i = 0; i < streams.size(); ++i) {
     if (i) address += '/';
     address += streams[i];

@@ -37,6 +37,8 @@ struct TopWindow {
   std::string className;
   std::string title;
   NativeHandle owner = 0;
+  // Shown by the system as a window of its own: on screen, minimised or on
+  // another workspace; false for a window that is hidden (withdrawn).
   bool visible = false;
 };
 
@@ -66,7 +68,10 @@ class DesktopOS {
   virtual bool leftButtonDown() = 0;
 
   virtual std::optional<ForegroundWindow> foreground() = 0;
+  // Top-level windows of every program, front to back.
   virtual std::vector<TopWindow> topWindows() = 0;
+  // Restores a minimised window and brings it to the front with the focus.
+  virtual void activateWindow(NativeHandle w) = 0;
   virtual std::string processImagePath(int64_t pid) = 0;
   virtual int64_t ownPid() = 0;
   virtual Result<void> startProgram(const std::string& path, const std::vector<std::string>& args) = 0;

@@ -32,6 +32,43 @@ std::optional<std::string> readFile(const std::string& path, size_t maxBytes) {
   return data;
 }
 
+Result<std::optional<std::string>> readFileIfAny(const std::string& path, size_t maxBytes) {
+  auto why = [&](const std::string& reason) { return fail("cannot read " + path + ": " + reason); };
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return std::optional<std::string>();
+    return why(std::strerror(errno));
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return why("not a file");
+  }
+  if (static_cast<uint64_t>(st.st_size) > maxBytes) {
+    ::close(fd);
+    return why("larger than " + std::to_string(maxBytes >> 20) + " MiB");
+  }
+  std::string data;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int err = errno;
+      ::close(fd);
+      return why(std::strerror(err));
+    }
+    if (n == 0) break;
+    if (data.size() + static_cast<size_t>(n) > maxBytes) {
+      ::close(fd);
+      return why("larger than " + std::to_string(maxBytes >> 20) + " MiB");
+    }
+    data.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return std::optional<std::string>(std::move(data));
+}
+
 Result<void> writeFileAtomic(const std::string& path, const std::string& data) {
   std::string tmp = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(tmpCounter++);
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

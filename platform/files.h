@@ -12,6 +12,11 @@ namespace tw {
 // maxBytes are refused, so a runaway file cannot exhaust memory.
 std::optional<std::string> readFile(const std::string& path, size_t maxBytes = 64u << 20);
 
+// The whole file, or nullopt when there is no file at path; an error that
+// names the path and the reason when the file is there but cannot be read
+// (or is larger than maxBytes). For files whose loss must not pass for absence.
+Result<std::optional<std::string>> readFileIfAny(const std::string& path, size_t maxBytes = 64u << 20);
+
 // Writes data to a temporary file in the same folder (mode 0644), flushes it
 // and renames it over path, so a crash never leaves half a file.
 Result<void> writeFileAtomic(const std::string& path, const std::string& data);

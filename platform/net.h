@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/answer_caps.h"
 #include "platform/result.h"
 
 namespace tw {
@@ -21,6 +22,8 @@ struct HttpRequest {
   Headers headers;
   std::string body;
   std::chrono::milliseconds timeout{10000};
+  // A longer answer fails the request (see platform/answer_caps.h).
+  std::size_t maxBody = kDefaultAnswerCap;
 };
 
 struct HttpResponse {
@@ -38,11 +41,12 @@ class HttpClient {
   virtual Result<HttpResponse> send(const HttpRequest& req) = 0;
 
   Result<HttpResponse> get(std::string url, std::chrono::milliseconds timeout = std::chrono::milliseconds{10000},
-                           Headers headers = {}) {
+                           Headers headers = {}, std::size_t maxBody = kDefaultAnswerCap) {
     HttpRequest req;
     req.url = std::move(url);
     req.timeout = timeout;
     req.headers = std::move(headers);
+    req.maxBody = maxBody;
     return send(req);
   }
 };
@@ -63,10 +67,18 @@ class WebSocket {
 struct Net {
   std::shared_ptr<HttpClient> http;
   std::function<std::unique_ptr<WebSocket>()> newWebSocket;
+  // A client of its own for a loop that asks one host again and again: it
+  // keeps its connection open between requests (one TLS handshake, not one
+  // per request). Without it, http serves.
+  std::function<std::shared_ptr<HttpClient>()> newHttpSession;
+
+  std::shared_ptr<HttpClient> session() const { return newHttpSession ? newHttpSession() : http; }
 };
 
-// The libcurl HTTP client (TLS verification on).
+// The libcurl HTTP client (TLS verification on): a connection per request.
 std::shared_ptr<HttpClient> curlHttpClient();
+// The same keeping its connections between requests; one request at a time.
+std::shared_ptr<HttpClient> curlHttpSession();
 
 // A WebSocket connection on libwebsockets: ws and wss (certificates
 // verified), text messages up to 16 MiB.

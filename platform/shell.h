@@ -67,6 +67,9 @@ struct TrayItem {
 struct FileFilter {
   std::string name;                   // "Deck package"
   std::vector<std::string> patterns;  // "*.deck"
+  // Programs the user can start, as the system knows them (files marked
+  // executable; "*.exe" on Windows). The patterns are not used then.
+  bool programs = false;
 };
 
 // What the application is started with.
@@ -118,10 +121,15 @@ class Shell {
 
   virtual Result<void> notify(const std::string& id, const std::string& title, const std::string& body) = 0;
   virtual std::optional<std::string> openFileDialog(const std::string& title, const std::vector<FileFilter>& filters) = 0;
-  virtual std::optional<std::string> saveFileDialog(const std::string& proposedName, const FileFilter& filter) = 0;
+  // The chosen path; nullopt when the user cancelled; an error when the
+  // dialog could not be shown or gave no file that can be written here.
+  virtual Result<std::optional<std::string>> saveFileDialog(const std::string& proposedName,
+                                                            const FileFilter& filter) = 0;
   virtual void setClipboard(const std::string& text) = 0;
   // http and https only.
   virtual Result<void> openURL(const std::string& url) = 0;
+  // Shows a folder in the desktop's file manager, without waiting for it.
+  virtual Result<void> openFolder(const std::string& path) = 0;
 };
 
 // True for http:// and https:// addresses, the only ones opened in a browser.

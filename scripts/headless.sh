@@ -5,16 +5,17 @@
 # keyring, and a temporary home. Ends only the processes it started and
 # returns the command's exit status.
 #
-# Usage: scripts/headless.sh [--monitors N] [--compositor] [--keep] -- command args...
+# Usage: scripts/headless.sh [--monitors N] [--compositor] [--timeout S] [--keep] -- command args...
 #   --monitors N   a screen of N side-by-side 1920x1080 monitors (logical
 #                  monitors made with xrandr --setmonitor); default one
 #   --compositor   run xcompmgr, so transparent windows show what lies below
+#   --timeout S    end the command after S seconds (TERM, and KILL 5 s later)
 #   --keep         leave the display up after the command ends, for a manual
 #                  session (e.g. DISPLAY=:N xdotool ...), until Ctrl+C
 set -uo pipefail
 
 usage() {
-  sed -n '8,14p' "$0" | sed 's/^# \{0,1\}//' >&2
+  sed -n '8,15p' "$0" | sed 's/^# \{0,1\}//' >&2
   exit 2
 }
 
@@ -34,8 +35,14 @@ if [ "${1:-}" = "--inner" ]; then
       sleep 0.05
     done
   fi
-  "$@"
-  status=$?
+  if [ -n "${HEADLESS_TIMEOUT:-}" ]; then
+    timeout --kill-after=5 "$HEADLESS_TIMEOUT" "$@"
+    status=$?
+    ((status == 124 || status == 137)) && echo "headless.sh: the command overran ${HEADLESS_TIMEOUT} s and was ended" >&2
+  else
+    "$@"
+    status=$?
+  fi
   if [ -n "$keyring_pid" ]; then
     kill "$keyring_pid" 2>/dev/null
     wait "$keyring_pid" 2>/dev/null
@@ -51,6 +58,8 @@ while (($#)); do
     --monitors) monitors=${2:-}; shift 2 || usage ;;
     --keep) keep=1; shift ;;
     --compositor) compositor=1; shift ;;
+    --timeout) export HEADLESS_TIMEOUT=${2:-}; shift 2 || usage
+      [[ "$HEADLESS_TIMEOUT" =~ ^[1-9][0-9]*$ ]] || { echo "headless.sh: --timeout takes seconds" >&2; exit 2; } ;;
     --) shift; break ;;
     -h|--help) usage ;;
     *) echo "headless.sh: unknown option $1" >&2; usage ;;
@@ -66,10 +75,18 @@ done
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/tickwell-headless.XXXXXX")
 pids=()  # everything we started, in order
 cleanup() {
-  local i
+  local i p alive
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
     kill "${pids[i]}" 2>/dev/null
   done
+  # What does not end within 5 s of TERM is killed.
+  for _ in $(seq 50); do
+    alive=0
+    for p in "${pids[@]}"; do kill -0 "$p" 2>/dev/null && alive=1; done
+    ((alive)) || break
+    sleep 0.1
+  done
+  for p in "${pids[@]}"; do kill -KILL "$p" 2>/dev/null; done
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
     wait "${pids[i]}" 2>/dev/null
   done

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and runs every test: the unit and
-# integration tests, the desktop tests under a throw-away X display, the page
-# tests, and the unit tests again under AddressSanitizer+UBSan and ThreadSanitizer.
+# Installs what is needed, builds, and runs every test: the include layering
+# and the unit and integration tests, the desktop tests under a throw-away X
+# display, the page tests, and the unit tests again under AddressSanitizer+UBSan
+# and ThreadSanitizer.
 # Usage: test.sh [stage...]   stages: unit desktop pages asan tsan (default: all)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,7 +24,7 @@ ctest_in() {  # ctest_in DIR LABEL
 
 for stage in "${stages[@]}"; do
   case "$stage" in
-    unit) run_stage unit bash -c 'scripts/build.sh release && cd build && ctest -L unit --output-on-failure -j2 --timeout 300' ;;
+    unit) run_stage unit bash -c 'scripts/check-layers.sh && scripts/build.sh release && cd build && ctest -L unit --output-on-failure -j2 --timeout 300' ;;
     desktop)
       if [ -x scripts/headless.sh ]; then
         run_stage desktop bash -c 'scripts/build.sh release && scripts/headless.sh -- bash -c "cd build && ctest -L desktop --output-on-failure --timeout 300"'

@@ -6,7 +6,9 @@
 //   page posts JSON.stringify({id, call, args}); the native side answers by
 //   running window.__tickwell.receive(msg), msg being {id, result},
 //   {id, error} or an event {event, data}. The native side sets
-//   window.__tickwellWindow to the window's name before the page loads;
+//   window.__tickwellWindow to the window's name before the page loads, and
+//   window.__tickwellToken to a token that every message must carry (a
+//   frame inside the page has no token, so it cannot call);
 // - in the harness, a WebSocket at ws://<host>/bridge with the same
 //   messages; the window's name comes from "?window=NAME", and the page first
 //   sends {window: NAME} so that it gets the events meant for that window.
@@ -31,6 +33,7 @@ interface MessageHandler {
 export interface BridgeEnv {
   webkit?: { messageHandlers?: { tickwell?: MessageHandler } };
   __tickwellWindow?: unknown;
+  __tickwellToken?: unknown;
   __tickwell?: { receive(msg: unknown): void };
   location?: { host: string; search: string; protocol?: string };
   WebSocket?: WebSocketLike;
@@ -132,11 +135,12 @@ function webkitBridge(env: BridgeEnv, handler: MessageHandler): Bridge {
   const dispatch = new Dispatch();
   env.__tickwell = { receive: (msg: unknown) => dispatch.receive(msg) };
   const name = typeof env.__tickwellWindow === "string" && env.__tickwellWindow ? env.__tickwellWindow : DEFAULT_WINDOW;
+  const token = typeof env.__tickwellToken === "string" ? env.__tickwellToken : "";
   return {
     call<T>(callName: string, ...args: unknown[]): Promise<T> {
       const { id, promise } = dispatch.open<T>();
       try {
-        handler.postMessage(JSON.stringify({ id, call: callName, args }));
+        handler.postMessage(JSON.stringify({ id, call: callName, args, token }));
       } catch (e) {
         dispatch.fail(id, String(e));
       }

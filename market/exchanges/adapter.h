@@ -2,6 +2,7 @@
 // What every exchange adapter builds on: the market table, the polite HTTP
 // fetcher that turns answers into JSON documents or classed errors, and the
 // small helpers for currency codes and numbers.
+#include <array>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -61,8 +62,14 @@ bool makeMarket(Market& out, std::string id, std::string_view base, std::string_
 // A currency code in unified form ("" when it is not a usable code).
 std::string unifyCode(std::string_view code, const std::unordered_map<std::string, std::string>* aliases = nullptr);
 
-// Percent-encodes one query value or path segment.
+// Percent-encodes one query value or path segment: every byte but the
+// unreserved ones (letters, digits, "-", "_", ".", "~"), so text from outside
+// (market ids, symbols) can never add a path step, a parameter or a fragment.
 std::string urlEncode(std::string_view s);
+
+// The longest request address sent. Longer ones are refused by many servers
+// and proxies on the way (HTTP 414), so requests that name many markets are split.
+inline constexpr size_t kMaxAddressLength = 4000;
 
 // Percentage from a 24-hour open and the last price, when both are known and open > 0.
 std::optional<double> changeFromOpen(const std::optional<double>& open, const std::optional<double>& last);
@@ -78,6 +85,12 @@ class Fetcher {
   // GET base + pathAndQuery. HTTP errors become classed errors carrying the
   // exchange's message when its body has one.
   Result<JsonDoc> get(const std::string& pathAndQuery);
+
+  // The paths prefix + items joined by sep + suffix, as few as keep every
+  // address (base included) within kMaxAddressLength. Items are already
+  // encoded; one too long for any address is left out. No items, no paths.
+  std::vector<std::string> listPaths(std::string_view prefix, const std::vector<std::string>& items,
+                                     std::string_view sep, std::string_view suffix = {}) const;
 
  private:
   void waitTurn();
@@ -103,12 +116,20 @@ class Adapter {
   virtual Result<Ticker> one(Fetcher& f, const Markets& m, const Market& market) = 0;
 };
 
+// Reads the tickers of each path in turn and merges them; the first failure fails the lot.
+Result<Tickers> fetchEach(const std::vector<std::string>& paths,
+                          const std::function<Result<Tickers>(const std::string& path)>& read);
+
 // Keeps only the wanted symbols of a ticker map.
 Tickers keepOnly(Tickers all, const std::vector<const Market*>& wanted);
 
 // Fetches one ticker per market in turn (for exchanges without a list answer),
 // skipping markets whose request fails; fails only when every request failed.
 Result<Tickers> oneByOne(Adapter& a, Fetcher& f, const Markets& m, const std::vector<const Market*>& markets);
+
+// Gemini's joined symbol ids ("paxgusd") split into (id, base, quote) by the
+// currencies the exchange lists; ids that end in no quote are left out.
+std::vector<std::array<std::string, 3>> splitGeminiSymbols(const std::vector<std::string>& ids);
 
 // The adapters, one per exchange.
 struct AdapterEntry {
@@ -168,7 +189,11 @@ struct TickerFields {
   bool percentFromOpen = false;       // derive the percentage from a 24-hour open when not given
 };
 
+// Reads a flat ticker object. An open of zero or below is no price and reads as missing.
 Ticker readTicker(const JVal& obj, const TickerFields& fields);
+
+// A price that is there and above zero, else missing.
+std::optional<double> positive(const std::optional<double>& price);
 
 // The value at a path of object keys, or missing.
 JVal dig(JVal v, std::initializer_list<const char*> keys);

@@ -173,6 +173,7 @@ Result<JsonDoc> Fetcher::get(const std::string& pathAndQuery) {
   req.url = base_ + pathAndQuery;
   req.timeout = timeout_;
   req.headers = {{"Accept", "application/json"}};
+  req.maxBody = kExchangeAnswerCap;
   auto resp = http_->send(req);
   if (!resp) return netError(resp.error());
   long status = resp->status;
@@ -186,6 +187,39 @@ Result<JsonDoc> Fetcher::get(const std::string& pathAndQuery) {
   }
   if (!doc) return badResponse(doc.error());
   return doc;
+}
+
+std::vector<std::string> Fetcher::listPaths(std::string_view prefix, const std::vector<std::string>& items,
+                                            std::string_view sep, std::string_view suffix) const {
+  std::vector<std::string> out;
+  size_t fixed = base_.size() + prefix.size() + suffix.size();
+  if (fixed >= kMaxAddressLength) return out;
+  size_t room = kMaxAddressLength - fixed;
+  std::string list;
+  auto flush = [&] {
+    if (list.empty()) return;
+    out.push_back(std::string(prefix) + list + std::string(suffix));
+    list.clear();
+  };
+  for (const auto& item : items) {
+    if (item.empty() || item.size() > room) continue;
+    if (!list.empty() && list.size() + sep.size() + item.size() > room) flush();
+    if (!list.empty()) list += sep;
+    list += item;
+  }
+  flush();
+  return out;
+}
+
+Result<Tickers> fetchEach(const std::vector<std::string>& paths,
+                          const std::function<Result<Tickers>(const std::string& path)>& read) {
+  Tickers out;
+  for (const auto& path : paths) {
+    auto got = read(path);
+    if (!got) return got;
+    out.merge(*got);
+  }
+  return out;
 }
 
 Result<Tickers> Adapter::some(Fetcher& f, const Markets& m, const std::vector<const Market*>& wanted) {
@@ -256,9 +290,15 @@ Ticker readTicker(const JVal& obj, const TickerFields& f) {
       }
     }
   });
+  t.open = positive(t.open);
   if (t.percentage) *t.percentage *= f.percentScale;
   if (!t.percentage && f.percentFromOpen) t.percentage = changeFromOpen(t.open, t.last);
   return t;
+}
+
+std::optional<double> positive(const std::optional<double>& price) {
+  if (!price || *price <= 0) return std::nullopt;
+  return price;
 }
 
 JVal dig(JVal v, std::initializer_list<const char*> keys) {

@@ -3,8 +3,10 @@
 // quoteAsset, ...}]) and 24-hour tickers from GET /api/v3/ticker/24hr (an
 // array of {symbol, lastPrice, openPrice, highPrice, lowPrice, volume,
 // quoteVolume, priceChangePercent, ...}; one object with ?symbol=).
-// They differ only in data: MEXC writes priceChangePercent as a fraction and
-// serves no ?symbols= list; Binance limits the list form to 100 symbols.
+// They differ only in data: MEXC writes priceChangePercent as a fraction,
+// serves no ?symbols= list, and sets isSpotTradingAllowed false on markets
+// that trade on the exchange (with tickers) but not through its interface, so
+// it keeps them; Binance limits the list form to 100 symbols.
 #include "market/exchanges/adapter.h"
 
 namespace tw::ex {
@@ -14,6 +16,7 @@ struct BinanceShape {
   const char* marketsPath;
   bool listForm;        // ?symbols=["A","B"] is served
   double percentScale;  // 1: percent, 100: fraction
+  bool needsApiTrading; // leave out markets whose isSpotTradingAllowed is false
 };
 
 class BinanceLike final : public Adapter {
@@ -39,7 +42,7 @@ class BinanceLike final : public Adapter {
       JVal status = s["status"];
       // Binance: "TRADING"; MEXC: "1" (older answers "ENABLED").
       if (!status.is("TRADING") && !status.is("1") && !status.is("ENABLED")) return;
-      if (JVal spot = s["isSpotTradingAllowed"]; !spot.missing() && !spot.isTrue()) return;
+      if (JVal spot = s["isSpotTradingAllowed"]; shape_.needsApiTrading && !spot.missing() && !spot.isTrue()) return;
       Market m;
       if (makeMarket(m, textOf(s["symbol"]), textOf(s["baseAsset"]), textOf(s["quoteAsset"]))) out.push_back(std::move(m));
     });
@@ -55,13 +58,16 @@ class BinanceLike final : public Adapter {
 
   Result<Tickers> some(Fetcher& f, const Markets& m, const std::vector<const Market*>& wanted) override {
     if (!shape_.listForm || wanted.size() > 100) return Adapter::some(f, m, wanted);
-    std::string list = "[";
-    for (const Market* w : wanted) list += (list.size() > 1 ? ",\"" : "\"") + w->id + "\"";
-    list += "]";
-    auto doc = f.get("/api/v3/ticker/24hr?symbols=" + urlEncode(list));
-    if (!doc) return fail(doc.error());
-    if (auto ok = expectArray(doc->root(), "tickers"); !ok) return fail(ok.error());
-    return collectTickers(doc->root(), "symbol", m, fields_);
+    // symbols=["A","B"], encoded; long lists are split over several requests.
+    std::vector<std::string> quoted;
+    for (const Market* w : wanted) quoted.push_back(urlEncode("\"" + w->id + "\""));
+    return fetchEach(f.listPaths("/api/v3/ticker/24hr?symbols=" + urlEncode("["), quoted, urlEncode(","), urlEncode("]")),
+                     [&](const std::string& path) -> Result<Tickers> {
+                       auto doc = f.get(path);
+                       if (!doc) return fail(doc.error());
+                       if (auto ok = expectArray(doc->root(), "tickers"); !ok) return fail(ok.error());
+                       return collectTickers(doc->root(), "symbol", m, fields_);
+                     });
   }
 
   Result<Ticker> one(Fetcher& f, const Markets&, const Market& market) override {
@@ -79,13 +85,13 @@ class BinanceLike final : public Adapter {
 }  // namespace
 
 std::unique_ptr<Adapter> makeBinance() {
-  return std::make_unique<BinanceLike>(BinanceShape{"/api/v3/exchangeInfo?permissions=SPOT", true, 1});
+  return std::make_unique<BinanceLike>(BinanceShape{"/api/v3/exchangeInfo?permissions=SPOT", true, 1, true});
 }
 std::unique_ptr<Adapter> makeBinanceUs() {
-  return std::make_unique<BinanceLike>(BinanceShape{"/api/v3/exchangeInfo", true, 1});
+  return std::make_unique<BinanceLike>(BinanceShape{"/api/v3/exchangeInfo", true, 1, true});
 }
 std::unique_ptr<Adapter> makeMexc() {
-  return std::make_unique<BinanceLike>(BinanceShape{"/api/v3/exchangeInfo", false, 100});
+  return std::make_unique<BinanceLike>(BinanceShape{"/api/v3/exchangeInfo", false, 100, false});
 }
 
 }  // namespace tw::ex

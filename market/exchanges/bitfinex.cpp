@@ -46,12 +46,13 @@ class Bitfinex final : public Adapter {
     return out;
   }
 
-  Result<Tickers> all(Fetcher& f, const Markets& m) override { return list(f, m, "ALL"); }
+  Result<Tickers> all(Fetcher& f, const Markets& m) override { return list(f, m, "/v2/tickers?symbols=ALL"); }
 
   Result<Tickers> some(Fetcher& f, const Markets& m, const std::vector<const Market*>& wanted) override {
-    std::string ids;
-    for (const Market* w : wanted) ids += (ids.empty() ? "" : ",") + urlEncode(w->id);
-    auto got = list(f, m, ids);
+    std::vector<std::string> ids;
+    for (const Market* w : wanted) ids.push_back(urlEncode(w->id));
+    auto got = fetchEach(f.listPaths("/v2/tickers?symbols=", ids, ","),
+                         [&](const std::string& path) { return list(f, m, path); });
     if (!got) return got;
     return keepOnly(std::move(*got), wanted);
   }
@@ -64,8 +65,8 @@ class Bitfinex final : public Adapter {
   }
 
  private:
-  Result<Tickers> list(Fetcher& f, const Markets& m, const std::string& symbols) {
-    auto doc = get(f, "/v2/tickers?symbols=" + symbols);
+  Result<Tickers> list(Fetcher& f, const Markets& m, const std::string& path) {
+    auto doc = get(f, path);
     if (!doc) return fail(doc.error());
     if (auto ok = expectArray(doc->root(), "tickers"); !ok) return fail(ok.error());
     Tickers out;

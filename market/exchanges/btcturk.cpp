@@ -1,7 +1,8 @@
 // BtcTurk v2. Markets: GET /api/v2/server/exchangeinfo ({"data":{"symbols":
 // [{name "BTCTRY", status "TRADING", numerator "BTC", denominator "TRY"}]}}).
 // Tickers: GET /api/v2/ticker[?pairSymbol=BTCTRY] ({"success":true,"data":
-// [{pair, last, open (24 hours ago), high, low, volume, dailyPercent (percent)}]}).
+// [{pair, last, open (24 hours ago; an open of 0 reads as missing), high,
+// low, volume, dailyPercent (percent)}]}).
 #include "market/exchanges/adapter.h"
 
 namespace tw::ex {

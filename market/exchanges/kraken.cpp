@@ -3,7 +3,8 @@
 // dark-pool pairs have no wsname). Tickers: GET /0/public/Ticker (all pairs)
 // or ?pair=XXBTZUSD,XETHZUSD ({"result":{"XXBTZUSD":{c [last, lot],
 // v [today, 24 h], p [vwap today, vwap 24 h], h [..], l [..], o (today's
-// opening price)}}}). Errors come in the "error" array with HTTP 200.
+// opening price)}}}); the change is derived from today's open. Errors come in
+// the "error" array with HTTP 200.
 #include "market/exchanges/adapter.h"
 
 namespace tw::ex {
@@ -36,9 +37,10 @@ class Kraken final : public Adapter {
   Result<Tickers> all(Fetcher& f, const Markets& m) override { return tickers(f, m, "/0/public/Ticker"); }
 
   Result<Tickers> some(Fetcher& f, const Markets& m, const std::vector<const Market*>& wanted) override {
-    std::string ids;
-    for (const Market* w : wanted) ids += (ids.empty() ? "" : ",") + urlEncode(w->id);
-    auto got = tickers(f, m, "/0/public/Ticker?pair=" + ids);
+    std::vector<std::string> ids;
+    for (const Market* w : wanted) ids.push_back(urlEncode(w->id));
+    auto got = fetchEach(f.listPaths("/0/public/Ticker?pair=", ids, ","),
+                         [&](const std::string& path) { return tickers(f, m, path); });
     if (!got) return got;
     return keepOnly(std::move(*got), wanted);
   }
@@ -72,8 +74,10 @@ class Kraken final : public Adapter {
     out.baseVolume = t["v"].at(1).num();
     // The 24-hour volume times its volume-weighted average price is the traded quote amount.
     out.quoteVolume = product(out.baseVolume, t["p"].at(1).num());
-    // Kraken's open is the day's (since 00:00 UTC), not 24 hours ago, so no change is derived from it.
-    out.open = t["o"].num();
+    // Kraken gives no 24-hour change; its open is today's (since 00:00 UTC), so
+    // the change is the day's, as other exchanges report their own day.
+    out.open = positive(t["o"].num());
+    out.percentage = changeFromOpen(out.open, out.last);
     return out;
   }
 

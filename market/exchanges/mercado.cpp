@@ -2,7 +2,8 @@
 // {"symbol":["BTC-BRL",...],"base-currency":["BTC",...],"currency":["BRL",...],
 // "exchange-traded":[true,...]}). Tickers: GET /api/v4/tickers?symbols=BTC-BRL,ETH-BRL
 // ([{pair, last, open (24 hours ago), high, low, vol (base units)}]); the
-// symbols are required, so every ticker is one request naming all markets.
+// symbols are required, so all tickers take as few requests naming the
+// markets as keep each address short.
 #include "market/exchanges/adapter.h"
 
 namespace tw::ex {
@@ -57,14 +58,16 @@ class Mercado final : public Adapter {
   }
 
  private:
-  // The tickers of these markets, in one request naming them all.
+  // The tickers of these markets, in as few requests naming them as the address length allows.
   Result<Tickers> request(Fetcher& f, const Markets& m, const std::vector<const Market*>& markets) {
-    std::string ids;
-    for (const Market* w : markets) ids += (ids.empty() ? "" : ",") + urlEncode(w->id);
-    auto doc = f.get("/api/v4/tickers?symbols=" + ids);
-    if (!doc) return fail(doc.error());
-    if (auto ok = expectArray(doc->root(), "tickers"); !ok) return fail(ok.error());
-    return collectTickers(doc->root(), "pair", m, fields_);
+    std::vector<std::string> ids;
+    for (const Market* w : markets) ids.push_back(urlEncode(w->id));
+    return fetchEach(f.listPaths("/api/v4/tickers?symbols=", ids, ","), [&](const std::string& path) -> Result<Tickers> {
+      auto doc = f.get(path);
+      if (!doc) return fail(doc.error());
+      if (auto ok = expectArray(doc->root(), "tickers"); !ok) return fail(ok.error());
+      return collectTickers(doc->root(), "pair", m, fields_);
+    });
   }
 
   TickerFields fields_;

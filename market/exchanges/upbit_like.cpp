@@ -1,7 +1,8 @@
 // Upbit, and Bithumb's v1 interface which answers in the same form. Markets:
 // GET /v1/market/all ([{market "KRW-BTC" (quote first), korean_name,
-// english_name}]). Tickers: GET /v1/ticker?markets=KRW-BTC,KRW-ETH (one
-// request, also for every market) ([{market, trade_price, opening_price,
+// english_name}]). Tickers: GET /v1/ticker?markets=KRW-BTC,KRW-ETH (the
+// markets are required, also for every market; the list is split over as
+// few requests as keep each address short) ([{market, trade_price, opening_price,
 // high_price, low_price, acc_trade_volume_24h, acc_trade_price_24h,
 // signed_change_rate (a fraction)}]). Open, high and low are those of the
 // exchange's day (from 00:00 KST) and the change is against the previous
@@ -60,14 +61,16 @@ class UpbitLike final : public Adapter {
   }
 
  private:
-  // The tickers of these markets, in one request naming them all.
+  // The tickers of these markets, in as few requests naming them as the address length allows.
   Result<Tickers> request(Fetcher& f, const Markets& m, const std::vector<const Market*>& markets) {
-    std::string ids;
-    for (const Market* w : markets) ids += (ids.empty() ? "" : ",") + urlEncode(w->id);
-    auto doc = f.get("/v1/ticker?markets=" + ids);
-    if (!doc) return fail(doc.error());
-    if (auto ok = expectArray(doc->root(), "tickers"); !ok) return fail(ok.error());
-    return collectTickers(doc->root(), "market", m, fields_);
+    std::vector<std::string> ids;
+    for (const Market* w : markets) ids.push_back(urlEncode(w->id));
+    return fetchEach(f.listPaths("/v1/ticker?markets=", ids, ","), [&](const std::string& path) -> Result<Tickers> {
+      auto doc = f.get(path);
+      if (!doc) return fail(doc.error());
+      if (auto ok = expectArray(doc->root(), "tickers"); !ok) return fail(ok.error());
+      return collectTickers(doc->root(), "market", m, fields_);
+    });
   }
 
   TickerFields fields_;

@@ -119,6 +119,11 @@ std::vector<TopWindow> FakeDesktop::topWindows() {
   return top_;
 }
 
+void FakeDesktop::activateWindow(NativeHandle w) {
+  std::lock_guard lock(m_);
+  activated_.push_back(w);
+}
+
 std::string FakeDesktop::processImagePath(int64_t pid) {
   std::lock_guard lock(m_);
   auto it = images_.find(pid);
@@ -251,6 +256,11 @@ bool FakeDesktop::plain(NativeHandle w) {
 std::vector<StartedProgram> FakeDesktop::started() {
   std::lock_guard lock(m_);
   return started_;
+}
+
+std::vector<NativeHandle> FakeDesktop::activated() {
+  std::lock_guard lock(m_);
+  return activated_;
 }
 
 void FakeDesktop::attachShell(Shell* shell) {

@@ -1,7 +1,8 @@
 #pragma once
 // The in-memory operating system: scripted monitors, cursor, button and
 // foreground window; screen-edge reservations that shrink the work areas the
-// way a taskbar does; credentials in a map; started programs recorded.
+// way a taskbar does; credentials in a map; started programs and activated
+// windows recorded.
 #include <map>
 #include <mutex>
 
@@ -45,6 +46,7 @@ class FakeDesktop final : public DesktopOS {
   bool leftButtonDown() override;
   std::optional<ForegroundWindow> foreground() override;
   std::vector<TopWindow> topWindows() override;
+  void activateWindow(NativeHandle w) override;
   std::string processImagePath(int64_t pid) override;
   int64_t ownPid() override;
   Result<void> startProgram(const std::string& path, const std::vector<std::string>& args) override;
@@ -68,6 +70,8 @@ class FakeDesktop final : public DesktopOS {
   bool plain(NativeHandle w);
   std::vector<StartedProgram> started();
   void failStart(bool fail);
+  // The windows activateWindow was asked to bring to the front, in order.
+  std::vector<NativeHandle> activated();
   // Placing a window shows it, as the system's topmost placement does, once
   // the desktop knows the shell's windows.
   void attachShell(Shell* shell);
@@ -95,6 +99,7 @@ class FakeDesktop final : public DesktopOS {
   std::vector<TopWindow> top_;
   std::map<int64_t, std::string> images_;
   std::vector<StartedProgram> started_;
+  std::vector<NativeHandle> activated_;
   bool failStart_ = false;
   Shell* shell_ = nullptr;
   unsigned windowDpi_ = 96;

@@ -354,19 +354,31 @@ void FakeShell::failNotifications(bool f) {
   failNotify_ = f;
 }
 
-std::optional<std::string> FakeShell::openFileDialog(const std::string&, const std::vector<FileFilter>&) {
+std::optional<std::string> FakeShell::openFileDialog(const std::string& title, const std::vector<FileFilter>& filters) {
   std::lock_guard lock(m_);
+  openDialogs_.push_back({title, filters});
   return std::exchange(openAnswer_, std::nullopt);
 }
 
-std::optional<std::string> FakeShell::saveFileDialog(const std::string&, const FileFilter&) {
+Result<std::optional<std::string>> FakeShell::saveFileDialog(const std::string&, const FileFilter&) {
   std::lock_guard lock(m_);
+  if (auto error = std::exchange(saveError_, std::nullopt)) return fail(*error);
   return std::exchange(saveAnswer_, std::nullopt);
+}
+
+void FakeShell::failSaveDialog(std::string error) {
+  std::lock_guard lock(m_);
+  saveError_ = std::move(error);
 }
 
 void FakeShell::answerOpenDialog(std::optional<std::string> path) {
   std::lock_guard lock(m_);
   openAnswer_ = std::move(path);
+}
+
+std::vector<OpenDialog> FakeShell::openDialogs() {
+  std::lock_guard lock(m_);
+  return openDialogs_;
 }
 
 void FakeShell::answerSaveDialog(std::optional<std::string> path) {
@@ -394,6 +406,17 @@ Result<void> FakeShell::openURL(const std::string& url) {
 std::vector<std::string> FakeShell::openedURLs() {
   std::lock_guard lock(m_);
   return opened_;
+}
+
+Result<void> FakeShell::openFolder(const std::string& path) {
+  std::lock_guard lock(m_);
+  openedFolders_.push_back(path);
+  return {};
+}
+
+std::vector<std::string> FakeShell::openedFolders() {
+  std::lock_guard lock(m_);
+  return openedFolders_;
 }
 
 std::vector<EmittedEvent> FakeShell::events() {

@@ -63,6 +63,11 @@ struct Notification {
   std::string id, title, body;
 };
 
+struct OpenDialog {
+  std::string title;
+  std::vector<FileFilter> filters;
+};
+
 class FakeShell final : public Shell {
  public:
   FakeShell();
@@ -83,9 +88,10 @@ class FakeShell final : public Shell {
   bool autostartEnabled() override;
   Result<void> notify(const std::string& id, const std::string& title, const std::string& body) override;
   std::optional<std::string> openFileDialog(const std::string& title, const std::vector<FileFilter>& filters) override;
-  std::optional<std::string> saveFileDialog(const std::string& proposedName, const FileFilter& filter) override;
+  Result<std::optional<std::string>> saveFileDialog(const std::string& proposedName, const FileFilter& filter) override;
   void setClipboard(const std::string& text) override;
   Result<void> openURL(const std::string& url) override;
+  Result<void> openFolder(const std::string& path) override;
 
   // ---- test side ----
   FakeWindow* fakeWindow(const std::string& name);
@@ -109,10 +115,15 @@ class FakeShell final : public Shell {
   std::vector<Notification> notifications();
   std::string clipboard();
   std::vector<std::string> openedURLs();
+  std::vector<std::string> openedFolders();
   std::vector<std::string> shortcuts();
   // The next dialogs answer with these (nullopt: cancelled).
   void answerOpenDialog(std::optional<std::string> path);
   void answerSaveDialog(std::optional<std::string> path);
+  // The next save dialog fails with this error.
+  void failSaveDialog(std::string error);
+  // The open-file dialogs shown, in order.
+  std::vector<OpenDialog> openDialogs();
   void failNotifications(bool fail);
   // Called with every emitted event after it is recorded, outside the
   // shell's lock (the harness forwards events to its pages this way).
@@ -137,6 +148,7 @@ class FakeShell final : public Shell {
   std::vector<Notification> notifications_;
   std::string clipboard_;
   std::vector<std::string> opened_;
+  std::vector<std::string> openedFolders_;
   std::vector<TrayItem> tray_;
   std::map<std::string, std::function<void()>> shortcuts_;
   std::vector<std::string> shortcutOrder_;
@@ -144,6 +156,8 @@ class FakeShell final : public Shell {
   bool autostart_ = false, failNotify_ = false, recordEvents_ = true;
   std::function<void(const EmittedEvent&)> emitListener_;
   std::optional<std::string> openAnswer_, saveAnswer_;
+  std::optional<std::string> saveError_;
+  std::vector<OpenDialog> openDialogs_;
   AppOptions options_;
   bool running_ = false, quit_ = false;
   std::condition_variable_any quitCv_;

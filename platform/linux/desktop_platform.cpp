@@ -32,6 +32,7 @@ Result<Platform> makeDesktopPlatform() {
   p.os = desktop;
   p.net.http = curlHttpClient();
   p.net.newWebSocket = lwsWebSocket;
+  p.net.newHttpSession = curlHttpSession;
   p.clock = realClock();
   p.endpoints = endpointsFromEnvironment();
   p.configDir = userConfigDir();

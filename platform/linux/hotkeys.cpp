@@ -52,6 +52,13 @@ Hotkeys::Hotkeys(std::function<void(const std::function<void()>&)> guard) : guar
 
 Hotkeys::~Hotkeys() {
   if (filtering_) gdk_window_remove_filter(gdk_get_default_root_window(), reinterpret_cast<GdkFilterFunc>(filter), this);
+  GdkDisplay* gdisplay = gdk_display_get_default();
+  if (grabs_.empty() || !GDK_IS_X11_DISPLAY(gdisplay)) return;
+  Display* dpy = GDK_DISPLAY_XDISPLAY(gdisplay);
+  gdk_x11_display_error_trap_push(gdisplay);
+  for (auto& g : grabs_)
+    for (unsigned lock : kLockVariants) XUngrabKey(dpy, g.keycode, g.modifiers | lock, DefaultRootWindow(dpy));
+  gdk_x11_display_error_trap_pop_ignored(gdisplay);
 }
 
 Result<void> Hotkeys::add(const std::string& combination, std::function<void()> action) {

@@ -1,15 +1,16 @@
 #include "platform/linux/linux_shell.h"
 
-#include <glib-unix.h>
-#include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <future>
 
 #include "platform/linux/hotkeys.h"
 #include "platform/linux/power_events.h"
+#include "platform/linux/quit_signals.h"
 #include "platform/linux/single_instance.h"
 #include "platform/linux/tray.h"
+#include "platform/linux/web_context.h"
 #include "platform/registry.h"
 
 namespace tw::linux_shell {
@@ -18,8 +19,10 @@ LinuxShell::LinuxShell() : uiThread_(std::this_thread::get_id()) { loop_ = g_mai
 
 LinuxShell::~LinuxShell() {
   workers_.stop();
-  // The GTK objects end with the process; the main loop may still be
-  // referenced by a late quit.
+  // A shell that never ran still made windows.
+  if (onUiThread()) releaseAll();
+  endQuitDeadline();
+  // The main loop may still be referenced by a late quit from another thread.
 }
 
 void LinuxShell::guarded(const std::function<void()>& fn) {
@@ -51,22 +54,19 @@ Result<void> LinuxShell::run(const AppOptions& options) {
   }
 
   running_ = true;
-  watchSleep([this] { if (options_.onSuspend) guarded(options_.onSuspend); },
-             [this] { if (options_.onResume) guarded(options_.onResume); });
+  sleepWatch_ = std::make_unique<SleepWatch>([this] { if (options_.onSuspend) guarded(options_.onSuspend); },
+                                             [this] { if (options_.onResume) guarded(options_.onResume); });
   // The end of the session (or Ctrl+C) quits as the tray's quit item does, so
   // the shutdown hook still gives back the reserved strip.
-  for (int sig : {SIGTERM, SIGINT, SIGHUP})
-    g_unix_signal_add(
-        sig,
-        [](gpointer self) -> gboolean {
-          static_cast<LinuxShell*>(self)->quit();
-          return G_SOURCE_CONTINUE;
-        },
-        this);
+  quitSignals_ = std::make_unique<QuitSignals>([this](int sig) {
+    armQuitDeadline(128 + sig);
+    quit();
+  });
   // "Started" once the loop runs: windows can be shown from then on.
-  g_idle_add(
+  startedSource_ = g_idle_add(
       [](gpointer self) -> gboolean {
         auto* shell = static_cast<LinuxShell*>(self);
+        shell->startedSource_ = 0;
         if (shell->options_.onStarted) shell->guarded(shell->options_.onStarted);
         // Then the pages: windows are shown at once and fill when their page
         // arrives, so starting WebKit does not hold up the first bar.
@@ -79,8 +79,59 @@ Result<void> LinuxShell::run(const AppOptions& options) {
 
   if (options_.onShutdown) guarded(options_.onShutdown);
   drainAll();
+  releaseAll();
   running_ = false;
+  endQuitDeadline();
   return {};
+}
+
+void LinuxShell::releaseAll() {
+  if (released_) return;
+  released_ = true;
+  quitSignals_.reset();
+  if (startedSource_) g_source_remove(startedSource_);
+  startedSource_ = 0;
+  listenForLaunches({});
+  sleepWatch_.reset();
+  hotkeys_.reset();
+  tray_.reset();
+  std::vector<LinuxWindow*> open;
+  {
+    std::lock_guard lock(wm_);
+    for (auto& w : all_)
+      if (!w->closed()) open.push_back(w.get());
+  }
+  for (LinuxWindow* w : open) w->destroy();
+  if (firstView_) g_object_unref(firstView_);
+  firstView_ = nullptr;
+  stopServingPages(this);
+  // Let GTK and WebKit finish what the destruction started (unmapping,
+  // freeing the views), so nothing of this shell is left to run later.
+  for (int i = 0; i < 1000 && g_main_context_iteration(nullptr, FALSE); ++i) {
+  }
+}
+
+void LinuxShell::armQuitDeadline(int status) {
+  std::lock_guard lock(deadlineM_);
+  if (deadline_.joinable() || runEnded_) return;
+  deadline_ = std::thread([this, status] {
+    std::unique_lock lock(deadlineM_);
+    if (deadlineCv_.wait_for(lock, kQuitGrace, [this] { return runEnded_; })) return;
+    // The UI thread is stuck: end the process, as a quit was asked for. The
+    // X server frees our windows and their reserved strips with us.
+    static const char message[] = "quit: the UI thread did not stop in time; ending the process\n";
+    (void)!::write(2, message, sizeof message - 1);
+    ::_exit(status);
+  });
+}
+
+void LinuxShell::endQuitDeadline() {
+  {
+    std::lock_guard lock(deadlineM_);
+    runEnded_ = true;
+  }
+  deadlineCv_.notify_all();
+  if (deadline_.joinable()) deadline_.join();
 }
 
 void LinuxShell::loadPages() {
@@ -98,7 +149,21 @@ void LinuxShell::loadPages() {
 
 void LinuxShell::quit() {
   quitAsked_ = true;
+  armQuitDeadline(1);
   g_main_loop_quit(loop_);
+}
+
+// ---- web views ----
+
+namespace {
+std::atomic<int> gLiveViews{0};
+}
+
+int LinuxShell::liveWebViews() { return gLiveViews.load(); }
+
+void LinuxShell::countWebView(WebKitWebView* view) {
+  ++gLiveViews;
+  g_object_weak_ref(G_OBJECT(view), [](gpointer, GObject*) { --gLiveViews; }, nullptr);
 }
 
 // ---- the UI-thread queue ----
@@ -255,6 +320,12 @@ void LinuxShell::emit(const std::string& event, const Json& data, const std::str
 void LinuxShell::pageMessage(LinuxWindow& from, const std::string& text) {
   Json msg = Json::parse(text, nullptr, false);
   if (msg.is_discarded() || !msg.is_object() || !msg.contains("id")) return;  // nothing to answer
+  // A message without the window's token comes from a frame inside the page,
+  // not from the page itself: it is not answered.
+  auto token = msg.find("token");
+  if (token == msg.end() || !token->is_string() || from.bridgeToken().empty() ||
+      token->get_ref<const std::string&>() != from.bridgeToken())
+    return;
   Json id = msg["id"];
   Json args = msg.value("args", Json::array());
   std::string call = msg.contains("call") && msg["call"].is_string() ? msg["call"].get<std::string>() : "";

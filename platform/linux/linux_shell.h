@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -25,6 +26,8 @@ class LinuxShell;
 class X11Desktop;
 class Tray;
 class Hotkeys;
+class QuitSignals;
+class SleepWatch;
 
 class LinuxWindow final : public Window {
  public:
@@ -45,11 +48,16 @@ class LinuxWindow final : public Window {
   void onLostFocus(std::function<void()> handler) override;
 
   LinuxShell& shellOf() const { return shell_; }
+  // Destroys the window with its web view, after cutting every signal that
+  // would call back into this object (UI thread).
+  void destroy();
   // UI thread only.
   const WindowOptions& options() const { return options_; }
   GtkWindow* gtkWindow() const { return GTK_WINDOW(window_); }
   WebKitWebView* view() const { return view_; }
   bool closed() const { return closed_.load(); }
+  // What every bridge message of this window's page carries (UI thread).
+  const std::string& bridgeToken() const { return token_; }
   void loadPage();
   // Runs script in the page once it is loaded (dropped before that).
   void runScript(const std::string& script);
@@ -65,6 +73,8 @@ class LinuxWindow final : public Window {
   static gboolean onFocusOut(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean onConfigure(GtkWidget*, GdkEvent*, gpointer self);
   void updateZoom();
+  static void onWebProcessGone(WebKitWebView*, int reason, gpointer self);
+  void scheduleReload();
 
   LinuxShell& shell_;
   const WindowOptions options_;
@@ -74,6 +84,11 @@ class LinuxWindow final : public Window {
   std::atomic<bool> closed_{false};
   bool pageRequested_ = false;
   double zoom_ = 1.0;
+  std::string token_;
+  // A web process that keeps dying is reloaded after a growing delay.
+  unsigned reloadDelay_ = 0;  // seconds; 0: none pending
+  gint64 lastCrash_ = 0;      // monotonic microseconds
+  guint reloadSource_ = 0;
   mutable std::mutex m_;
   std::function<bool()> onClosing_;
   std::function<void()> onLostFocus_;
@@ -99,9 +114,10 @@ class LinuxShell final : public Shell {
   bool autostartEnabled() override;
   Result<void> notify(const std::string& id, const std::string& title, const std::string& body) override;
   std::optional<std::string> openFileDialog(const std::string& title, const std::vector<FileFilter>& filters) override;
-  std::optional<std::string> saveFileDialog(const std::string& proposedName, const FileFilter& filter) override;
+  Result<std::optional<std::string>> saveFileDialog(const std::string& proposedName, const FileFilter& filter) override;
   void setClipboard(const std::string& text) override;
   Result<void> openURL(const std::string& url) override;
+  Result<void> openFolder(const std::string& path) override;
 
   // ---- within the Linux platform ----
   bool onUiThread() const { return std::this_thread::get_id() == uiThread_; }
@@ -125,11 +141,21 @@ class LinuxShell final : public Shell {
   Json traySnapshot();
   // Calls the tray item with this id as a click would (UI thread).
   bool activateTrayItem(const std::string& id);
+  // Web views alive in the process, of any shell (for checks).
+  static int liveWebViews();
+  static void countWebView(WebKitWebView* view);
+  // How long a quit may take before the process is ended regardless.
+  static constexpr std::chrono::seconds kQuitGrace{10};
 
  private:
   static gboolean drainQueue(gpointer self);
   void loadPages();
   void drainAll();
+  // Gives back everything the shell made or hooked: windows and web views,
+  // tray, shortcuts, signal and bus subscriptions (UI thread, after the loop).
+  void releaseAll();
+  void armQuitDeadline(int status);
+  void endQuitDeadline();
   void closeWindow(LinuxWindow* w);
   friend class LinuxWindow;
 
@@ -156,10 +182,23 @@ class LinuxShell final : public Shell {
   std::vector<std::string> order_;
   std::vector<std::unique_ptr<LinuxWindow>> all_;
 
+  guint startedSource_ = 0;
+  std::unique_ptr<QuitSignals> quitSignals_;
+  std::unique_ptr<SleepWatch> sleepWatch_;
+  // A quit that has not ended the loop in time ends the process.
+  std::mutex deadlineM_;
+  std::condition_variable deadlineCv_;
+  std::thread deadline_;
+  bool runEnded_ = false;
+  bool released_ = false;
+
   std::unique_ptr<Tray> tray_;
   std::unique_ptr<Hotkeys> hotkeys_;
   std::mutex notifyM_;
   WorkerPool workers_{4};
 };
+
+// A regular file the user may run: what a file dialog's "programs" filter shows.
+bool isProgramFile(const std::string& path);
 
 }  // namespace tw::linux_shell

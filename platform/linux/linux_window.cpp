@@ -74,16 +74,59 @@ LinuxWindow::LinuxWindow(LinuxShell& shell, WindowOptions options) : shell_(shel
 
 LinuxWindow::~LinuxWindow() = default;
 
+void LinuxWindow::destroy() {
+  if (closed_) return;
+  if (reloadSource_) g_source_remove(reloadSource_);
+  reloadSource_ = 0;
+  if (view_) disconnectBridge(view_, this);
+  g_signal_handlers_disconnect_by_data(window_, this);
+  closed_ = true;
+  shell_.closeWindow(this);
+  gtk_widget_destroy(window_);  // and the web view inside it
+  view_ = nullptr;
+}
+
+void LinuxWindow::onWebProcessGone(WebKitWebView*, int reason, gpointer self) {
+  auto* w = static_cast<LinuxWindow*>(self);
+  const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED                ? "crashed"
+                    : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "exceeded its memory limit"
+                                                                        : "was ended";
+  w->scheduleReload();
+  w->shell_.reportError("the page of window " + w->name() + " " + why + "; reloading it in " +
+                        std::to_string(w->reloadDelay_) + " s");
+}
+
+void LinuxWindow::scheduleReload() {
+  // 1 s, doubling to a minute while the page keeps dying; a page that stayed
+  // up for two minutes starts again from 1 s.
+  gint64 now = g_get_monotonic_time();
+  bool settled = lastCrash_ == 0 || now - lastCrash_ > G_GINT64_CONSTANT(120000000);
+  reloadDelay_ = settled ? 1 : std::min(60u, std::max(1u, reloadDelay_ * 2));
+  lastCrash_ = now;
+  if (reloadSource_) g_source_remove(reloadSource_);
+  reloadSource_ = g_timeout_add_seconds(
+      reloadDelay_,
+      [](gpointer self) -> gboolean {
+        auto* w = static_cast<LinuxWindow*>(self);
+        w->reloadSource_ = 0;
+        if (w->view_ && !w->closed_) webkit_web_view_reload(w->view_);
+        return G_SOURCE_REMOVE;
+      },
+      this);
+}
+
 void LinuxWindow::loadPage() {
   if (pageRequested_ || closed_) return;
   pageRequested_ = true;
   // The web view comes with the page: creating the first one starts WebKit,
   // which need not delay the program's start or its first window.
-  view_ = newWebView(shell_, options_.name);
+  token_ = newBridgeToken();
+  view_ = newWebView(shell_, options_.name, token_);
   GdkRGBA bg{0, 0, 0, 0};
   if (!options_.transparent && !gdk_rgba_parse(&bg, options_.background.c_str())) bg = GdkRGBA{1, 1, 1, 1};
   webkit_web_view_set_background_color(view_, &bg);
   connectBridge(view_, this);
+  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(onWebProcessGone), this);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   gtk_widget_show(GTK_WIDGET(view_));
   zoom_ = 1.0;

@@ -5,7 +5,19 @@
 
 namespace tw::linux_shell {
 
-// Subscribes on the main loop; onSuspend and onResume run on the UI thread.
-void watchSleep(std::function<void()> onSuspend, std::function<void()> onResume);
+// Subscribes on the main loop while it lives; onSuspend and onResume run on
+// the UI thread. Made and ended on the UI thread.
+class SleepWatch {
+ public:
+  SleepWatch(std::function<void()> onSuspend, std::function<void()> onResume);
+  ~SleepWatch();
+  SleepWatch(const SleepWatch&) = delete;
+  SleepWatch& operator=(const SleepWatch&) = delete;
+
+  struct State;  // shared with the bus callbacks
+
+ private:
+  State* state_;
+};
 
 }  // namespace tw::linux_shell

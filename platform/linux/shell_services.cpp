@@ -1,7 +1,10 @@
 // The shell's small services: notifications, file dialogs, the clipboard,
-// the browser and start at sign-in.
+// the browser, the file manager and start at sign-in.
 #include <libnotify/notify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <map>
 
 #include "platform/linux/autostart.h"
@@ -9,6 +12,11 @@
 #include "platform/linux/spawn.h"
 
 namespace tw::linux_shell {
+
+bool isProgramFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
 
 Result<void> LinuxShell::setAutostart(bool on) {
   return on ? enableAutostart(autostartName_, options_.description.empty() ? autostartName_ : options_.description)
@@ -42,10 +50,17 @@ Result<void> LinuxShell::notify(const std::string& id, const std::string& title,
 
 namespace {
 
+gboolean isProgramInfo(const GtkFileFilterInfo* info, gpointer) {
+  return info->filename && isProgramFile(info->filename);
+}
+
 GtkFileFilter* makeFilter(const FileFilter& f) {
   GtkFileFilter* filter = gtk_file_filter_new();
   gtk_file_filter_set_name(filter, f.name.c_str());
-  for (auto& p : f.patterns) gtk_file_filter_add_pattern(filter, p.c_str());
+  if (f.programs)
+    gtk_file_filter_add_custom(filter, GTK_FILE_FILTER_FILENAME, isProgramInfo, nullptr, nullptr);
+  else
+    for (auto& p : f.patterns) gtk_file_filter_add_pattern(filter, p.c_str());
   return filter;
 }
 
@@ -74,8 +89,9 @@ std::optional<std::string> LinuxShell::openFileDialog(const std::string& title, 
   return out;
 }
 
-std::optional<std::string> LinuxShell::saveFileDialog(const std::string& proposedName, const FileFilter& filter) {
-  std::optional<std::string> out;
+Result<std::optional<std::string>> LinuxShell::saveFileDialog(const std::string& proposedName,
+                                                              const FileFilter& filter) {
+  Result<std::optional<std::string>> out = fail("the save dialog could not be shown");
   runOnUi([&] {
     GtkWidget* dialog = gtk_file_chooser_dialog_new("Save", nullptr, GTK_FILE_CHOOSER_ACTION_SAVE, "_Cancel",
                                                     GTK_RESPONSE_CANCEL, "_Save", GTK_RESPONSE_ACCEPT, nullptr);
@@ -84,7 +100,16 @@ std::optional<std::string> LinuxShell::saveFileDialog(const std::string& propose
     gtk_file_chooser_set_create_folders(chooser, TRUE);
     gtk_file_chooser_set_current_name(chooser, proposedName.c_str());
     if (!filter.patterns.empty()) gtk_file_chooser_add_filter(chooser, makeFilter(filter));
-    out = runChooser(dialog);
+    const bool accepted = gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT;
+    gchar* path = accepted ? gtk_file_chooser_get_filename(chooser) : nullptr;
+    if (!accepted)
+      out = std::optional<std::string>();
+    else if (!path)  // a place without a local path, such as a remote folder
+      out = fail("the chosen place is not a folder on this computer");
+    else
+      out = std::optional<std::string>(path);
+    g_free(path);
+    gtk_widget_destroy(dialog);
   });
   return out;
 }
@@ -102,6 +127,17 @@ Result<void> LinuxShell::openURL(const std::string& url) {
   // Started directly with the address as one argument: no shell reads it.
   auto r = spawnDetached("xdg-open", {url});
   if (!r) r = spawnDetached("gio", {"open", url});
+  return r;
+}
+
+Result<void> LinuxShell::openFolder(const std::string& path) {
+  // The desktop's own choice of file manager, the XDG way. An absolute path
+  // can never be read as an option of the opener.
+  std::error_code ec;
+  std::string folder = std::filesystem::absolute(path, ec).string();
+  if (ec || folder.empty()) return fail("cannot open " + path);
+  auto r = spawnDetached("xdg-open", {folder});
+  if (!r) r = spawnDetached("gio", {"open", folder});
   return r;
 }
 

@@ -3,10 +3,13 @@
 #include <jsc/jsc.h>
 #include <webkit2/webkit2.h>
 
+#include <sys/random.h>
+
 #include <algorithm>
 #include <cctype>
 
 #include "platform/linux/linux_shell.h"
+#include "platform/page_policy.h"
 
 namespace tw::linux_shell {
 namespace {
@@ -16,11 +19,14 @@ std::string lower(std::string s) {
   return s;
 }
 
-void servePage(WebKitURISchemeRequest* request, gpointer data) {
-  auto* shell = static_cast<LinuxShell*>(data);
+// The web context lives as long as the process, its scheme handler too; the
+// pages it serves are those of the shell that is running now (UI thread).
+LinuxShell* gServing = nullptr;
+
+void servePage(WebKitURISchemeRequest* request, gpointer) {
   std::string path = webkit_uri_scheme_request_get_path(request);
   if (path.empty() || path == "/") path = "/index.html";
-  std::optional<std::string> body = shell->asset(path);
+  std::optional<std::string> body = gServing ? gServing->asset(path) : std::nullopt;
   if (!body) {
     GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "%s not found", path.c_str());
     webkit_uri_scheme_request_finish_error(request, error);
@@ -34,13 +40,16 @@ void servePage(WebKitURISchemeRequest* request, gpointer data) {
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
   webkit_uri_scheme_response_set_content_type(response, mimeTypeOf(path).c_str());
   webkit_uri_scheme_response_set_status(response, 200, "OK");
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Security-Policy", kPageContentSecurityPolicy);
+  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
   g_object_unref(stream);
   g_bytes_unref(bytes);
 }
 
-WebKitWebContext* sharedContext(LinuxShell& shell) {
+WebKitWebContext* sharedContext() {
   static WebKitWebContext* context = nullptr;
   if (context) return context;
   std::string data = std::string(g_get_user_data_dir()) + "/tickwell/web";
@@ -51,7 +60,7 @@ WebKitWebContext* sharedContext(LinuxShell& shell) {
   g_object_unref(manager);
   // Our pages are small and local: the leanest cache keeps memory down.
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-  webkit_web_context_register_uri_scheme(context, kPageScheme, servePage, &shell, nullptr);
+  webkit_web_context_register_uri_scheme(context, kPageScheme, servePage, nullptr, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   // Secure and CORS-enabled, so module scripts and fetches work as over https.
   webkit_security_manager_register_uri_scheme_as_secure(security, kPageScheme);
@@ -76,7 +85,8 @@ bool ourPage(const char* uri) {
 
 void onScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
   auto* window = static_cast<LinuxWindow*>(data);
-  // Only our own pages may call the back end.
+  // Only our own pages may call the back end; which frame sent the message
+  // the shell tells by the view's token (see newWebView).
   if (!ourPage(webkit_web_view_get_uri(window->view()))) return;
   JSCValue* value = webkit_javascript_result_get_js_value(result);
   if (!jsc_value_is_string(value)) return;
@@ -102,28 +112,30 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
   return TRUE;
 }
 
-void onWebProcessGone(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
-  auto* window = static_cast<LinuxWindow*>(data);
-  const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED            ? "crashed"
-                    : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "exceeded its memory limit"
-                                                                        : "was ended";
-  window->shellOf().reportError(std::string("the page of window ") + window->name() + " " + why + "; reloading it");
-  // A second later, so a page that keeps failing does not spin.
-  g_object_ref(view);
-  g_timeout_add_seconds(1, [](gpointer v) -> gboolean {
-    webkit_web_view_reload(WEBKIT_WEB_VIEW(v));
-    g_object_unref(v);
-    return G_SOURCE_REMOVE;
-  }, view);
-}
-
 }  // namespace
 
-WebKitWebView* newWebView(LinuxShell& shell, const std::string& windowName) {
-  WebKitWebContext* context = sharedContext(shell);
+std::string newBridgeToken() {
+  unsigned char bytes[16];
+  if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+    for (auto& b : bytes) b = static_cast<unsigned char>(g_random_int());
+  }
+  static const char hex[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char b : bytes) out += {hex[b >> 4], hex[b & 15]};
+  return out;
+}
+
+WebKitWebView* newWebView(LinuxShell& shell, const std::string& windowName, const std::string& token) {
+  gServing = &shell;
+  WebKitWebContext* context = sharedContext();
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  Json name = windowName;
-  std::string script = "window.__tickwellWindow = " + name.dump(-1, ' ', false, Json::error_handler_t::replace) + ";";
+  // The window's name, and the token its messages must carry: set in the top
+  // frame only, so a frame inside the page cannot speak for it.
+  auto js = [](const std::string& text) {
+    return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+  };
+  std::string script = "window.__tickwellWindow = " + js(windowName) + ";\n" +
+                       "Object.defineProperty(window, '__tickwellToken', {value: " + js(token) + "});";
   WebKitUserScript* user = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, user);
@@ -137,6 +149,7 @@ WebKitWebView* newWebView(LinuxShell& shell, const std::string& windowName) {
                                                 sharedSettings(), "user-content-manager", content, nullptr));
   g_object_unref(content);
   auto* webView = WEBKIT_WEB_VIEW(view);
+  LinuxShell::countWebView(webView);
   if (!first) {
     shell.setFirstView(webView);
     g_object_ref(webView);  // kept as the relative of later views even if its window closes
@@ -149,7 +162,17 @@ void connectBridge(WebKitWebView* view, LinuxWindow* window) {
   g_signal_connect(content, "script-message-received::tickwell", G_CALLBACK(onScriptMessage), window);
   webkit_user_content_manager_register_script_message_handler(content, "tickwell");
   g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), window);
-  g_signal_connect(view, "web-process-terminated", G_CALLBACK(onWebProcessGone), window);
+}
+
+void disconnectBridge(WebKitWebView* view, LinuxWindow* window) {
+  WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
+  g_signal_handlers_disconnect_by_data(content, window);
+  webkit_user_content_manager_unregister_script_message_handler(content, "tickwell");
+  g_signal_handlers_disconnect_by_data(view, window);
+}
+
+void stopServingPages(LinuxShell* shell) {
+  if (gServing == shell) gServing = nullptr;
 }
 
 std::string mimeTypeOf(const std::string& path) {

@@ -17,12 +17,21 @@ inline constexpr const char* kPageScheme = "tickwell";
 inline constexpr const char* kPageOrigin = "tickwell://app";
 
 // A web view in the shared context, whose pages see window.__tickwellWindow
-// set to windowName from the start.
-WebKitWebView* newWebView(LinuxShell& shell, const std::string& windowName);
+// set to windowName and window.__tickwellToken to token from the start.
+WebKitWebView* newWebView(LinuxShell& shell, const std::string& windowName, const std::string& token);
+
+// A fresh unguessable token for a view's bridge messages.
+std::string newBridgeToken();
 
 // Routes the view's bridge messages to the shell, keeps its navigation on our
 // pages (web addresses open in the browser instead).
 void connectBridge(WebKitWebView* view, LinuxWindow* window);
+
+// Cuts every signal of the view (and its content manager) that calls window.
+void disconnectBridge(WebKitWebView* view, LinuxWindow* window);
+
+// The shell's pages are no longer served (its views are gone).
+void stopServingPages(LinuxShell* shell);
 
 // The MIME type for a page file, by its extension.
 std::string mimeTypeOf(const std::string& path);

@@ -13,20 +13,10 @@
 #include "platform/linux/linux_shell.h"
 #include "platform/linux/spawn.h"
 #include "platform/linux/x11_props.h"
+#include "platform/linux/x_errors.h"
 
 namespace tw::linux_shell {
 namespace {
-
-// Errors on the query connection (a window that vanished between listing
-// and reading it) are expected and ignored; errors on other connections go
-// to the handler that was there before (GDK's).
-Display* gQueryDisplay = nullptr;
-XErrorHandler gPreviousHandler = nullptr;
-
-int onXError(Display* dpy, XErrorEvent* ev) {
-  if (dpy == gQueryDisplay) return 0;
-  return gPreviousHandler ? gPreviousHandler(dpy, ev) : 0;
-}
 
 long overlap(long a0, long a1, long b0, long b1) { return std::max(0L, std::min(a1, b1) - std::max(a0, b0)); }
 
@@ -49,15 +39,26 @@ X11Desktop::X11Desktop(LinuxShell& shell) : shell_(shell) {
   dpy_ = XOpenDisplay(nullptr);
   if (!dpy_) return;
   root_ = DefaultRootWindow(dpy_);
-  gQueryDisplay = dpy_;
-  gPreviousHandler = XSetErrorHandler(onXError);
-  int event = 0, error = 0;
-  xrandr_ = XRRQueryExtension(dpy_, &event, &error);
+  dropErrorsOf(dpy_);
+  int error = 0;
+  xrandr_ = XRRQueryExtension(dpy_, &rrEventBase_, &error);
+  // What can change the monitors or their work areas is heard on this
+  // connection: monitors and screen size, windows coming and going, and the
+  // root's own properties (the client list, the density resources).
+  XSelectInput(dpy_, root_, PropertyChangeMask | SubstructureNotifyMask | StructureNotifyMask);
+  if (xrandr_) XRRSelectInput(dpy_, root_, RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
+  stripAtoms_[0] = XInternAtom(dpy_, "_NET_WM_STRUT_PARTIAL", False);
+  stripAtoms_[1] = XInternAtom(dpy_, "_NET_WM_STRUT", False);
+  stripAtoms_[2] = XInternAtom(dpy_, "_NET_CLIENT_LIST", False);
+  stripAtoms_[3] = XInternAtom(dpy_, "RESOURCE_MANAGER", False);
 }
 
 X11Desktop::~X11Desktop() {
-  // The connection stays open: watcher threads may still ask until the
-  // process ends.
+  // Whoever asked through this desktop holds it; once it goes, nobody does.
+  if (shell_.desktop() == this) shell_.setDesktop(nullptr);
+  if (!dpy_) return;
+  stopDroppingErrorsOf(dpy_);
+  XCloseDisplay(dpy_);
 }
 
 // ---- monitors and work areas ----
@@ -76,6 +77,8 @@ std::vector<X11Desktop::Strut> X11Desktop::strutsLocked(::Window except) {
 
   std::vector<Strut> out;
   for (::Window w : windows) {
+    // Hear when this window's strip changes, or it goes.
+    if (watched_.insert(w).second) XSelectInput(dpy_, w, PropertyChangeMask | StructureNotifyMask);
     if (w == except) continue;
     auto partial = longsProp(dpy_, w, "_NET_WM_STRUT_PARTIAL", XA_CARDINAL);
     auto plain = partial.size() >= 12 ? std::vector<long>{} : longsProp(dpy_, w, "_NET_WM_STRUT", XA_CARDINAL);
@@ -167,10 +170,51 @@ std::vector<MonitorInfo> X11Desktop::monitorsLocked() {
   return out;
 }
 
+bool X11Desktop::takeEventsLocked() {
+  bool changed = false;
+  // XPending reads what has arrived without asking the server anything.
+  while (XPending(dpy_) > 0) {
+    XEvent ev;
+    XNextEvent(dpy_, &ev);
+    switch (ev.type) {
+      case PropertyNotify:
+        for (Atom a : stripAtoms_) changed |= ev.xproperty.atom == a;
+        break;
+      case DestroyNotify:
+        watched_.erase(ev.xdestroywindow.window);
+        changed = true;
+        break;
+      case MapNotify:
+      case UnmapNotify:
+      case CreateNotify:
+      case ReparentNotify:
+        changed = true;
+        break;
+      case ConfigureNotify:
+        changed |= ev.xconfigure.window == root_;  // the screen's size
+        break;
+      default:
+        changed |= xrandr_ && ev.type >= rrEventBase_ && ev.type <= rrEventBase_ + RRNotify;
+        break;
+    }
+  }
+  return changed;
+}
+
 std::vector<MonitorInfo> X11Desktop::monitors() {
   if (!dpy_) return {};
   std::lock_guard lock(m_);
-  return monitorsLocked();
+  // The watchers ask many times a second; the answer changes rarely. It is
+  // read again when an event says it may have changed, when we moved a strip
+  // of our own, and at least every few seconds (a strip set on a window
+  // before we were listening to it).
+  auto now = std::chrono::steady_clock::now();
+  bool changed = takeEventsLocked();
+  if (changed || stale_.exchange(false) || now - cachedAt_ > kMonitorsMaxAge) {
+    cached_ = monitorsLocked();
+    cachedAt_ = now;
+  }
+  return cached_;
 }
 
 unsigned X11Desktop::dpiAt(const Rect& r) {
@@ -227,6 +271,7 @@ void X11Desktop::reserveRemove(NativeHandle w) {
     XFlush(d);
     gdk_x11_display_error_trap_pop_ignored(gd);
   });
+  stale_ = true;
 }
 
 Rect X11Desktop::reserveQuery(NativeHandle w, ScreenEdge edge, Rect proposed) {
@@ -272,6 +317,7 @@ Rect X11Desktop::reserveSet(NativeHandle w, ScreenEdge edge, Rect strip) {
     gdk_x11_display_error_trap_pop_ignored(gd);
     placeTopmost(w, strip, false);
   });
+  stale_ = true;
   return strip;
 }
 
@@ -398,10 +444,32 @@ std::vector<TopWindow> X11Desktop::topWindows() {
     t.title = titleOf(dpy_, w);
     ::Window owner = 0;
     if (XGetTransientForHint(dpy_, w, &owner)) t.owner = owner;
-    t.visible = attrs.map_state == IsViewable;
+    // A minimised window, or one on another workspace, is unmapped but still
+    // shown by the window manager (normal or iconic state); a withdrawn one is not.
+    auto state = longsProp(dpy_, w, "WM_STATE");
+    t.visible = attrs.map_state == IsViewable || (!state.empty() && (state[0] == NormalState || state[0] == IconicState));
     out.push_back(t);
   }
   return out;
+}
+
+void X11Desktop::activateWindow(NativeHandle w) {
+  if (!dpy_ || !w) return;
+  std::lock_guard lock(m_);
+  // The window manager restores a minimised window, switches to its
+  // workspace, raises it and gives it the focus. The request says it comes
+  // from a pager (source 2): the user asked for it, so focus-stealing
+  // prevention has no reason to refuse it.
+  XEvent ev{};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = static_cast<::Window>(w);
+  ev.xclient.message_type = atom(dpy_, "_NET_ACTIVE_WINDOW");
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = 2;
+  ev.xclient.data.l[1] = CurrentTime;
+  ev.xclient.data.l[2] = 0;
+  XSendEvent(dpy_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+  XFlush(dpy_);
 }
 
 std::string X11Desktop::processImagePath(int64_t pid) {

@@ -7,6 +7,8 @@
 // GTK on the UI thread.
 #include <X11/Xlib.h>
 
+#include <atomic>
+#include <chrono>
 #include <mutex>
 #include <set>
 
@@ -34,6 +36,7 @@ class X11Desktop final : public DesktopOS {
   bool leftButtonDown() override;
   std::optional<ForegroundWindow> foreground() override;
   std::vector<TopWindow> topWindows() override;
+  void activateWindow(NativeHandle w) override;
   std::string processImagePath(int64_t pid) override;
   int64_t ownPid() override;
   Result<void> startProgram(const std::string& path, const std::vector<std::string>& args) override;
@@ -59,6 +62,8 @@ class X11Desktop final : public DesktopOS {
   Rect workAreaLocked(const Rect& monitor, const std::vector<Strut>& struts);
   unsigned xftDpiLocked();
   ::Window activeWindowLocked();
+  // Reads the events that arrived; true when one may change the monitors.
+  bool takeEventsLocked();
   std::vector<::Window> clientListLocked(const char* property);
 
   LinuxShell& shell_;
@@ -66,6 +71,14 @@ class X11Desktop final : public DesktopOS {
   Display* dpy_ = nullptr;
   ::Window root_ = 0;
   bool xrandr_ = false;
+  int rrEventBase_ = 0;
+  // The monitor list with work areas, kept between changes.
+  static constexpr std::chrono::seconds kMonitorsMaxAge{3};
+  std::vector<MonitorInfo> cached_;
+  std::chrono::steady_clock::time_point cachedAt_{};
+  std::atomic<bool> stale_{true};
+  std::set<::Window> watched_;  // windows whose changes this connection hears
+  Atom stripAtoms_[4] = {};
   std::mutex docksM_;
   std::set<NativeHandle> docks_;  // our windows made docks
 };

@@ -5,7 +5,7 @@
 #include <regex>
 
 #include "app/crash_handler.h"
-#include "app/log.h"
+#include "base/log.h"
 #include "support/temp_dir.h"
 
 namespace tw {

@@ -1,7 +1,7 @@
 // Set, CopyStyle and ResetLine: the key vocabulary, its checks and side effects.
 #include <gtest/gtest.h>
 
-#include "app/settings.h"
+#include "app/settings_store.h"
 #include "app/ticker_service.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
@@ -106,16 +106,15 @@ struct ServiceFixture : ::testing::Test {
   std::atomic<int> applies{0};
 
   void SetUp() override {
-    svc = std::make_unique<TickerService>(fake.platform(dir.str()));
-    svc->st = newStore(dir.str());
+    svc = std::make_unique<TickerService>(fake.platform(dir.str()), Stores{newStore(dir.str())});
     svc->applyNowFn = [this] { ++applies; };
-    svc->edge.hwnd = 11;
-    svc->edge2.hwnd = 12;
+    svc->bars.edge.hwnd = 11;
+    svc->bars.edge2.hwnd = 12;
   }
   void TearDown() override { fake.shell->drain(); }
 
   void reserveBoth() {
-    for (Edge* e : {&svc->edge, &svc->edge2}) {
+    for (Edge* e : {&svc->bars.edge, &svc->bars.edge2}) {
       fake.os->reserveNew(e->hwnd);
       e->reserved = true;
     }
@@ -128,8 +127,8 @@ TEST_F(ServiceFixture, RejectedValueStillWritesReleasesAndApplies) {
   Settings s = svc->Set(0, "monitor", "17");
   fake.shell->drain();
   EXPECT_EQ(s.Monitor, 0);
-  EXPECT_FALSE(svc->edge.reserved);
-  EXPECT_FALSE(svc->edge2.reserved);
+  EXPECT_FALSE(svc->bars.edge.reserved);
+  EXPECT_FALSE(svc->bars.edge2.reserved);
   EXPECT_FALSE(fake.os->registered(11));
   EXPECT_FALSE(fileText().empty());
   EXPECT_EQ(applies, 1);
@@ -143,8 +142,8 @@ TEST_F(ServiceFixture, GlobalKeyFromALineNumberSkipsLineZeroEffects) {
   svc->Set(7, "keep", "30");
   fake.shell->drain();
   EXPECT_EQ(s.Handle, "left");
-  EXPECT_TRUE(svc->edge.reserved);
-  EXPECT_TRUE(svc->edge2.reserved);
+  EXPECT_TRUE(svc->bars.edge.reserved);
+  EXPECT_TRUE(svc->bars.edge2.reserved);
   svc->tasks.stopAll();
   EXPECT_FALSE(pruned);
   EXPECT_EQ(applies, 2);

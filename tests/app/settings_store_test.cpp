@@ -3,7 +3,7 @@
 
 #include <thread>
 
-#include "app/settings.h"
+#include "app/settings_store.h"
 #include "platform/files.h"
 #include "support/temp_dir.h"
 

@@ -4,8 +4,8 @@
 
 #include <thread>
 
-#include "app/globals.h"
-#include "app/log.h"
+#include "base/globals.h"
+#include "base/log.h"
 #include "app/startup.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
@@ -164,7 +164,7 @@ TEST_F(StartupFixture, TrayMenuFollowsTheSettings) {
   ASSERT_TRUE(fake.shell->clickTray("Take — stop, scroll and open a symbol card"));
   fake.shell->drain();
   tray = fake.shell->tray();
-  EXPECT_EQ(program->svc->st->get().Mouse, "take");
+  EXPECT_EQ(program->svc->settingsStore->get().Mouse, "take");
   EXPECT_FALSE(tray[3].children[0].checked);
   EXPECT_TRUE(tray[3].children[1].checked);
 
@@ -172,7 +172,7 @@ TEST_F(StartupFixture, TrayMenuFollowsTheSettings) {
   ASSERT_TRUE(fake.shell->pressShortcut("Ctrl+Alt+B"));  // and the hide shortcut hides
   fake.shell->drain();
   tray = fake.shell->tray();
-  EXPECT_EQ(program->svc->st->get().Mouse, "pass");
+  EXPECT_EQ(program->svc->settingsStore->get().Mouse, "pass");
   EXPECT_TRUE(tray[3].children[0].checked);
   EXPECT_FALSE(tray[2].checked);
   ASSERT_TRUE(fake.shell->pressShortcut("Ctrl+Alt+B"));
@@ -198,6 +198,30 @@ TEST_F(StartupFixture, PanicInQueuedWorkIsLoggedAndTheThreadCarriesOn) {
   fake.shell->drain();
   EXPECT_TRUE(ran);
   EXPECT_TRUE(loggedLine("panic: boom\n"));
+}
+
+TEST_F(StartupFixture, PanicInATaskIsLoggedWithTheStacksAndTheProgramCarriesOn) {
+  start();
+  fake.shell->start();
+  program->svc->tasks.spawn([](std::stop_token) { throw std::runtime_error("task boom"); });
+  bool panicked = false;
+  for (int i = 0; i < 5000 && !panicked; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    panicked = loggedLine("panic: task boom\n");
+  }
+  ASSERT_TRUE(panicked);
+  {
+    // The threads' state follows, as for a panic in queued UI work.
+    std::lock_guard lock(m);
+    bool withStacks = false;
+    for (auto& l : logged)
+      withStacks |= l.find("panic: task boom\n") != std::string::npos && l.find("\nthread ") != std::string::npos;
+    EXPECT_TRUE(withStacks);
+  }
+  // The UI thread and the other tasks still answer.
+  program->svc->Set(0, "volume", "55");
+  fake.shell->drain();
+  EXPECT_EQ(program->svc->settingsStore->get().Volume, 55);
 }
 
 }  // namespace

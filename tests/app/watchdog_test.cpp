@@ -4,7 +4,7 @@
 #include <deque>
 #include <thread>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "app/watchdog.h"
 #include "platform/fake/manual_clock.h"
 

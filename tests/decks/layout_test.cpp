@@ -1,7 +1,7 @@
 // makeLayout: decks and market rows in, bar lines out.
 #include <gtest/gtest.h>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "deck_builders.h"
 #include "decks/layout.h"
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "service_fixture.h"
+#include "support/feed_access.h"
 
 namespace tw {
 namespace {
@@ -14,20 +15,20 @@ using Keys = std::vector<std::string>;
 struct LineQuotes : ::testing::Test {
   test::RecordingService rec;
   TickerService& svc = *rec.svc;
-  Feed& fd = *svc.fd;
+  Feed& fd = *svc.feed;
 
   void SetUp() override {
     // Two lines share BTC; SOL is on the first only because an alert watches it.
     StudioLine a = crypto(1, {"BTC", "ETH"});
     a.Alerts = {alertOn("SOL")};
     StudioLine b = crypto(2, {"XRP", "BTC", "SOL"});
-    svc.deckHooks.watch = nullptr;  // the store streams (and so accepts ticks for) the layout's coins
+    svc.decks.hooks.watch = nullptr;  // the store streams (and so accepts ticks for) the layout's coins
     rec.publish({a, b});
     (void)fd.take();
   }
   void tick(const std::string& coin, double price) { fd.set(coin, "Coinbase", "USD", true, price, 100, 0, 0, 1); }
   void startPump() {
-    svc.tasks.spawn([this](std::stop_token stop) { svc.pump(stop); });
+    svc.tasks.spawn([this](std::stop_token stop) { svc.decks.pump(stop); });
     ASSERT_TRUE(rec.fake.clock->waitForSleep(250ms));
   }
   // One pump pass: the clock moves 250 ms and the pump comes round to its next sleep.
@@ -89,22 +90,19 @@ TEST_F(LineQuotes, ThePumpSendsOnlyWhatChanged) {
 
 TEST_F(LineQuotes, QuoteOfPrefersTheCoinThenTheStockThenTheIndex) {
   tick("BTC", 100);
-  {
-    std::lock_guard lock(fd.mu);
-    Quote stock;
-    stock.Kind = "stock";
-    stock.Sym = "BTC";
-    stock.Price = 5;
-    fd.stock["BTC"] = stock;
-    stock.Sym = "AAPL";
-    stock.Price = 200;
-    fd.stock["AAPL"] = stock;
-  }
-  EXPECT_EQ(svc.quoteOf("BTC").Kind, "crypto");
-  EXPECT_EQ(svc.quoteOf("BTC").Price, 100);
-  EXPECT_EQ(svc.quoteOf("AAPL").Kind, "stock");
-  EXPECT_EQ(svc.quoteOf("SPX").Kind, "index");
-  Quote none = svc.quoteOf("NOPE");
+  Quote stock;
+  stock.Kind = "stock";
+  stock.Sym = "BTC";
+  stock.Price = 5;
+  FeedAccess::putStock(fd, stock);
+  stock.Sym = "AAPL";
+  stock.Price = 200;
+  FeedAccess::putStock(fd, stock);
+  EXPECT_EQ(svc.decks.quoteOf("BTC").Kind, "crypto");
+  EXPECT_EQ(svc.decks.quoteOf("BTC").Price, 100);
+  EXPECT_EQ(svc.decks.quoteOf("AAPL").Kind, "stock");
+  EXPECT_EQ(svc.decks.quoteOf("SPX").Kind, "index");
+  Quote none = svc.decks.quoteOf("NOPE");
   EXPECT_EQ(none.Kind, "");
   EXPECT_EQ(none.Sym, "NOPE");
 }

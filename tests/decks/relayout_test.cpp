@@ -43,7 +43,7 @@ TEST_F(Relayout, AChangedLayoutReAimsEverythingInOrder) {
   EXPECT_EQ(events[0].data, layoutJson(svc.Layout()));
   EXPECT_EQ(events[0].data.size(), 3u);
   EXPECT_EQ(rec.applied, 1);
-  EXPECT_EQ(svc.sd->layout()[2].Bar, 2);
+  EXPECT_EQ(svc.studioStore->layout()[2].Bar, 2);
 }
 
 TEST_F(Relayout, AnUnchangedLayoutStopsBeforeAnyEffect) {
@@ -133,11 +133,10 @@ TEST_F(Relayout, NewsLinesComeWithTheirHeadlines) {
 }
 
 TEST_F(Relayout, WithoutHooksTheQuoteStoreIsReAimed) {
-  svc.deckHooks = DeckHooks{};
+  svc.decks.hooks = DeckHooks{};
   svc.StudioPublish({crypto(1, {"pepe", "ETH"})});
-  std::lock_guard lock(svc.fd->mu);
-  EXPECT_EQ(svc.fd->cbList, (Keys{"ETH", "PEPE"}));
-  EXPECT_TRUE(svc.fd->crypto.count("PEPE"));
+  EXPECT_EQ(svc.feed->streamLists().coinbase, (Keys{"ETH", "PEPE"}));
+  EXPECT_EQ(svc.feed->quote("c:PEPE").Kind, "crypto");
 }
 
 TEST_F(Relayout, ConcurrentRunsActOnlyOnTheirOwnChanges) {

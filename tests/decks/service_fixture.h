@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
-#include "app/settings.h"
+#include "base/globals.h"
+#include "app/settings_store.h"
 #include "app/ticker_service.h"
 #include "deck_builders.h"
 #include "decks/studio_store.h"
@@ -35,14 +35,15 @@ struct RecordingService {
   bool broker = false;
   std::map<std::string, std::vector<std::string>> headlines;  // feed name → "n:" keys
 
-  RecordingService() {
+  RecordingService() : RecordingService(std::string()) {}
+  // With the deck store under deckConfig instead of the service's own folder.
+  explicit RecordingService(const std::string& deckConfig) {
     indexesOn = false;  // as the program runs
-    svc = std::make_unique<TickerService>(fake.platform(dir.str()));
-    svc->st = newStore(dir.str());
-    svc->fd = newFeed({}, fake.clock, {});
-    svc->sd = newStudioStore(dir.str());
+    svc = std::make_unique<TickerService>(
+        fake.platform(dir.str()), Stores{newStore(dir.str()), newFeed({}, fake.clock, {}),
+                                         newStudioStore(deckConfig.empty() ? dir.str() : deckConfig)});
     svc->applyNowFn = [this] { ++applied; };
-    DeckHooks& h = svc->deckHooks;
+    DeckHooks& h = svc->decks.hooks;
     h.marketRows = [this] {
       ++relayouts;
       std::lock_guard lock(m);

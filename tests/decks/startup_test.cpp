@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "app/startup.h"
 #include "deck_builders.h"
 #include "decks/studio_store.h"
@@ -47,24 +47,24 @@ TEST_F(DeckStartup, StoredDecksAreStreamedAndShownFromTheStart) {
   dir.write("Tickwell/lines.json", linesText({l}));
   start();
   TickerService& svc = *program->svc;
-  {
-    std::lock_guard lock(svc.fd->mu);
-    EXPECT_EQ(svc.fd->cbList, Keys{"PEPE"});  // step 2: the stored layout's coins
-  }
+  EXPECT_EQ(svc.feed->streamLists().coinbase, Keys{"PEPE"});  // the stored layout's coins
   EXPECT_EQ(svc.Layout()[0].Keys, (Keys{"c:PEPE", "x:upbit/KRW:BTC"}));
 
   fake.shell->start();
   fake.shell->drain();
   // The start-up relayout finds the stored layout unchanged: no event.
   EXPECT_TRUE(fake.shell->eventsNamed("layout").empty());
-  // The market hook is relayout.
-  {
-    std::lock_guard lock(svc.fd->mu);
-    EXPECT_TRUE(static_cast<bool>(svc.fd->onMarket));
-  }
+  // The market hook is relayout (every relayout asks whether a broker is connected).
+  std::atomic<int> relayouts{0};
+  svc.decks.hooks.brokerConnected = [&] {
+    ++relayouts;
+    return false;
+  };
+  svc.feed->marketChanged();
+  EXPECT_EQ(relayouts, 1);
   // The pump runs every 250 ms.
   ASSERT_TRUE(fake.clock->waitForSleep(250ms));
-  svc.fd->set("PEPE", "Coinbase", "USD", true, 0.00001, 0.00002, 0, 0, 1);
+  svc.feed->set("PEPE", "Coinbase", "USD", true, 0.00001, 0.00002, 0, 0, 1);
   fake.clock->advance(250ms);
   ASSERT_TRUE(fake.clock->waitForSleep(250ms));
   auto quotes = fake.shell->eventsNamed("quotes");

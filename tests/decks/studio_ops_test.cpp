@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "decks/studio_ops.h"
@@ -19,19 +20,24 @@ struct Studio : ::testing::Test {
   TickerService& svc = *rec.svc;
   Registry registry;
   void SetUp() override { svc.bind(registry); }
-  std::string linesFile() { return readFile(svc.sd->linesPath()).value_or("<none>"); }
+  std::string linesFile() { return readFile(svc.studioStore->linesPath()).value_or("<none>"); }
   Result<Json> call(const std::string& name, Json args) { return registry.call(name, args); }
+  // The loaded document, or "<error: ...>".
+  std::string load() {
+    auto r = svc.StudioLoad();
+    return r ? *r : "<error: " + r.error() + ">";
+  }
 };
 
 TEST_F(Studio, TheDocumentIsKeptAsTheExactText) {
-  EXPECT_EQ(svc.StudioLoad(), "");  // missing: first start
-  EXPECT_EQ(svc.sd->lastStudioSave(), WallTime{});
+  EXPECT_EQ(load(), "");  // missing: first start
+  EXPECT_EQ(svc.studioStore->lastStudioSave(), WallTime{});
   const std::string doc = "{\"comps\":[],\"decks\":[{\"id\":\"d1\",\"nm\":\"한국\"}],  \"mk\":\"CR\"}\n";
   ASSERT_TRUE(call("StudioSave", Json::array({doc})).ok());
-  EXPECT_EQ(svc.StudioLoad(), doc);
+  EXPECT_EQ(load(), doc);
   EXPECT_EQ(*call("StudioLoad", Json::array()), doc);
-  EXPECT_EQ(svc.sd->lastStudioSave(), rec.fake.clock->now());
-  auto mode = std::filesystem::status(svc.sd->studioPath()).permissions();
+  EXPECT_EQ(svc.studioStore->lastStudioSave(), rec.fake.clock->now());
+  auto mode = std::filesystem::status(svc.studioStore->studioPath()).permissions();
   EXPECT_EQ(mode & std::filesystem::perms::all,
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
                 std::filesystem::perms::group_read | std::filesystem::perms::others_read);
@@ -40,30 +46,67 @@ TEST_F(Studio, TheDocumentIsKeptAsTheExactText) {
 TEST_F(Studio, ASaveThatIsNotADocumentKeepsTheStoredOne) {
   const std::string doc = R"({"decks":[]})";
   svc.StudioSave(doc);
-  WallTime saved = svc.sd->lastStudioSave();
+  WallTime saved = svc.studioStore->lastStudioSave();
   rec.fake.clock->advance(std::chrono::seconds{5});
   for (std::string bad : {"", "   ", "{\"decks\":[", "[1,2]", "\"text\"", "null", "garbage"}) {
     svc.StudioSave(bad);
-    EXPECT_EQ(svc.StudioLoad(), doc) << bad;
+    EXPECT_EQ(load(), doc) << bad;
   }
-  EXPECT_EQ(svc.sd->lastStudioSave(), saved);
+  EXPECT_EQ(svc.studioStore->lastStudioSave(), saved);
   // Not a text at all: the call itself fails.
   EXPECT_FALSE(call("StudioSave", Json::array({Json::object()})).ok());
   EXPECT_FALSE(call("StudioSave", Json::array()).ok());
-  EXPECT_EQ(svc.StudioLoad(), doc);
+  EXPECT_EQ(load(), doc);
 }
 
-TEST_F(Studio, UnreadableOrHugeStudioFilesLoadAsEmpty) {
-  std::filesystem::create_directories(svc.sd->dir);
-  std::filesystem::create_directories(svc.sd->studioPath());  // a folder where the file should be
-  EXPECT_EQ(svc.StudioLoad(), "");
-  std::filesystem::remove(svc.sd->studioPath());
-  {
-    std::ofstream out(svc.sd->studioPath(), std::ios::binary);
-    out.seekp(static_cast<std::streamoff>(kMaxStudioFile) + 10);
-    out.put('}');
+TEST_F(Studio, AnUnreadableDocumentIsAnErrorAndIsNeverSavedOver) {
+  const std::string path = svc.studioStore->studioPath();
+  std::filesystem::create_directories(svc.studioStore->dir);
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+  } cases[] = {
+      {"a folder where the file should be", [&] { std::filesystem::create_directories(path); }},
+      {"a runaway file",
+       [&] {
+         std::ofstream out(path, std::ios::binary);
+         out.seekp(static_cast<std::streamoff>(kMaxStudioFile) + 10);
+         out.put('}');
+       }},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(path);
+    c.make();
+    const auto before = std::filesystem::status(path).type();
+    const auto size = std::filesystem::is_regular_file(path) ? std::filesystem::file_size(path) : 0;
+
+    auto loaded = call("StudioLoad", Json::array());
+    ASSERT_FALSE(loaded.ok()) << c.what;
+    EXPECT_NE(loaded.error().find(path), std::string::npos) << c.what << ": " << loaded.error();
+    // The page could not read it: what it sends now would replace the user's studio.
+    svc.StudioSave(R"({"decks":[]})");
+    EXPECT_EQ(std::filesystem::status(path).type(), before) << c.what;
+    if (size) {
+      EXPECT_EQ(std::filesystem::file_size(path), size) << c.what;
+    }
+    EXPECT_EQ(svc.studioStore->lastStudioSave(), WallTime{}) << c.what;
   }
-  EXPECT_EQ(svc.StudioLoad(), "");
+
+  // Mended by the user and loaded again: saves are written once more.
+  std::filesystem::remove_all(path);
+  EXPECT_EQ(load(), "");
+  svc.StudioSave(R"({"decks":[]})");
+  EXPECT_EQ(load(), R"({"decks":[]})");
+}
+
+TEST_F(Studio, ASaveNeverReplacesAFileThatBecameUnreadable) {
+  svc.StudioSave(R"({"decks":[1]})");
+  ASSERT_EQ(load(), R"({"decks":[1]})");
+  // Replaced behind the page's back by something that cannot be read.
+  std::filesystem::remove(svc.studioStore->studioPath());
+  std::filesystem::create_directories(svc.studioStore->studioPath());
+  svc.StudioSave(R"({"decks":[2]})");
+  EXPECT_TRUE(std::filesystem::is_directory(svc.studioStore->studioPath()));
 }
 
 TEST_F(Studio, PublishingTheSameLinesTwiceWritesAndRelaysOnce) {
@@ -73,10 +116,10 @@ TEST_F(Studio, PublishingTheSameLinesTwiceWritesAndRelaysOnce) {
   EXPECT_EQ(rec.relayouts, 1);
   const std::string written = linesFile();
   EXPECT_EQ(written, linesText(six));
-  std::filesystem::remove(svc.sd->linesPath());
+  std::filesystem::remove(svc.studioStore->linesPath());
   svc.StudioPublish(six);
   EXPECT_EQ(rec.relayouts, 1);
-  EXPECT_FALSE(std::filesystem::exists(svc.sd->linesPath()));
+  EXPECT_FALSE(std::filesystem::exists(svc.studioStore->linesPath()));
 
   // A change writes and relays again; the file reads back as published.
   six[5].Name = "Renamed";
@@ -107,12 +150,12 @@ TEST_F(Studio, AWriteFailureStillReplacesTheLinesAndTheLayout) {
   // The deck folder cannot be created: a file stands in its way.
   test::TempDir other;
   other.write("Tickwell", "not a folder");
-  auto blocked = newStudioStore(other.str());
-  svc.sd = blocked;
-  svc.StudioPublish({crypto(1, {"PEPE"})});
-  EXPECT_EQ(svc.sd->lines().size(), 1u);
-  EXPECT_EQ(svc.Layout()[0].Keys, std::vector<std::string>{"c:PEPE"});
-  EXPECT_EQ(rec.layoutEvents(), 1);
+  test::RecordingService blocked(other.str());
+  TickerService& service = *blocked.svc;
+  service.StudioPublish({crypto(1, {"PEPE"})});
+  EXPECT_EQ(service.studioStore->lines().size(), 1u);
+  EXPECT_EQ(service.Layout()[0].Keys, std::vector<std::string>{"c:PEPE"});
+  EXPECT_EQ(blocked.layoutEvents(), 1);
 }
 
 TEST_F(Studio, MalformedPublishesAreRefusedAndNothingStoredIsLost) {
@@ -141,7 +184,7 @@ TEST_F(Studio, MalformedPublishesAreRefusedAndNothingStoredIsLost) {
   }
   EXPECT_EQ(linesFile(), stored);
   EXPECT_EQ(rec.relayouts, relayouts);
-  EXPECT_EQ(svc.sd->lines().size(), 1u);
+  EXPECT_EQ(svc.studioStore->lines().size(), 1u);
 }
 
 TEST_F(Studio, OddButWellFormedPublishesAreTakenAsTheyAre) {
@@ -150,7 +193,7 @@ TEST_F(Studio, OddButWellFormedPublishesAreTakenAsTheyAre) {
                                       R"([{"line":1,"mk":"ZZ","syms":null},{"line":2,"mk":"CR","syms":["BTC"]},)"
                                       R"({"line":2,"mk":"CR","syms":["ETH"],"parts":null,"names":null},{}, null])")}));
   ASSERT_TRUE(r.ok()) << r.error();
-  EXPECT_EQ(svc.sd->lines().size(), 5u);
+  EXPECT_EQ(svc.studioStore->lines().size(), 5u);
   auto layout = svc.Layout();
   ASSERT_EQ(layout.size(), 2u);
   EXPECT_EQ(layout[0].Keys, std::vector<std::string>{"c:BTC"});
@@ -212,7 +255,13 @@ TEST_F(Studio, SaveDeckWritesWhereTheUserChose) {
   rec.fake.shell->answerSaveDialog(rec.dir.file("no/such/folder/x.deck"));
   auto failed = call("SaveDeck", Json::array({"x", content}));
   ASSERT_FALSE(failed.ok());
-  EXPECT_NE(failed.error().find("x.deck"), std::string::npos);
+  EXPECT_NE(failed.error().find(rec.dir.file("no/such/folder/x.deck")), std::string::npos) << failed.error();
+
+  // A dialog that fails is the call's error too, not a cancel.
+  rec.fake.shell->failSaveDialog("the save dialog could not be shown");
+  auto broken = call("SaveDeck", Json::array({"x", content}));
+  ASSERT_FALSE(broken.ok());
+  EXPECT_EQ(broken.error(), "the save dialog could not be shown");
 }
 
 TEST_F(Studio, CopyTextFillsTheClipboard) {

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "deck_builders.h"
 #include "decks/studio_store.h"
 #include "support/temp_dir.h"

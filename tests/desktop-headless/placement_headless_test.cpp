@@ -10,6 +10,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 // clang-format on
+#include <gdk/gdkx.h>
+#include <signal.h>
 #include <stdlib.h>
 
 #include <condition_variable>
@@ -17,6 +19,7 @@
 #include <thread>
 
 #include "app/startup.h"
+#include "platform/linux/linux_shell.h"
 #include "desktop/placement.h"
 #include "platform/desktop_platform.h"
 #include "support/temp_dir.h"
@@ -29,14 +32,19 @@ using namespace std::chrono_literals;
 class HeadlessPlacement : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("XDG_CONFIG_HOME", home.file("config").c_str(), 1);
-    setenv("XDG_DATA_HOME", home.file("data").c_str(), 1);
-    setenv("XDG_CACHE_HOME", home.file("cache").c_str(), 1);
+    useHome("home");
     x = XOpenDisplay(nullptr);
     ASSERT_NE(x, nullptr) << "no display: run under scripts/headless.sh --monitors 3";
   }
   void TearDown() override {
     if (x) XCloseDisplay(x);
+  }
+
+  // The data folders of the next program (each run leaves its settings behind).
+  void useHome(const std::string& name) {
+    setenv("XDG_CONFIG_HOME", home.file(name + "/config").c_str(), 1);
+    setenv("XDG_DATA_HOME", home.file(name + "/data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", home.file(name + "/cache").c_str(), 1);
   }
 
   // Starts the program, runs the scenario beside its UI thread once it has
@@ -70,17 +78,14 @@ class HeadlessPlacement : public ::testing::Test {
       scenario();
       // Out of the next test's way: every bar hidden, every strip given back.
       svc->tasks.stopAll();
-      svc->st->update([](Settings& s) { s.Hidden = true; });
+      svc->settingsStore->update([](Settings& s) { s.Hidden = true; });
       svc->app->runOnUi([this] { svc->applyNow(); });
       svc->app->quit();
     });
     EXPECT_EQ(runProgram(*program), 0);
     side.join();
     svc = nullptr;
-    // The shell's GTK windows live until the process ends and call back into
-    // their shell, so the program of each test is kept as long.
-    static std::vector<std::unique_ptr<Program>> ended;
-    ended.push_back(std::move(program));
+    program.reset();  // an ended program leaves nothing behind for the next
   }
 
   void setLines(std::vector<BarLine> l) {
@@ -109,6 +114,10 @@ class HeadlessPlacement : public ::testing::Test {
   bool viewable(NativeHandle w) {
     XWindowAttributes a;
     return w && XGetWindowAttributes(x, w, &a) && a.map_state == IsViewable;
+  }
+  bool exists(NativeHandle w) {
+    XWindowAttributes a;
+    return w && XGetWindowAttributes(x, w, &a);
   }
   bool hasStrut(NativeHandle w) {
     Atom type = 0;
@@ -166,7 +175,7 @@ TEST_F(HeadlessPlacement, ThreeMonitors) {
   run([&] {
     auto all = svc->plat.os->monitors();
     ASSERT_EQ(all.size(), 3u);
-    EXPECT_EQ(monitorLabels(*svc)[2], "3 · 1920 × 1080");
+    EXPECT_EQ(svc->Monitors()[2], "3 · 1920 × 1080");
   });
 }
 
@@ -178,7 +187,7 @@ TEST_F(HeadlessPlacement, TopReservesBottomMovesFloatGivesBack) {
         << "top strip; at " << geometry(bar).T;
     EXPECT_TRUE(waitFor([&] { return monitor(0).work == Rect{M.L, M.T + 30, M.R, M.B}; }))
         << "the work area shrinks by the bar's height";
-    EXPECT_TRUE(hasStrut(bar));
+    EXPECT_TRUE(waitFor([&] { return hasStrut(bar); }));
     EXPECT_EQ(monitor(1).work, monitor(1).monitor) << "other monitors keep theirs";
 
     svc->Set(0, "position", "bottom");
@@ -188,8 +197,8 @@ TEST_F(HeadlessPlacement, TopReservesBottomMovesFloatGivesBack) {
     svc->Set(0, "space", "float");
     EXPECT_TRUE(waitFor([&] { return monitor(0).work == M; })) << "the strip is given back";
     EXPECT_TRUE(waitFor([&] { return !hasStrut(bar); }));
-    EXPECT_EQ(geometry(bar), (Rect{M.L, M.B - 30, M.R, M.B}));
-    EXPECT_TRUE(viewable(bar));
+    EXPECT_TRUE(waitFor([&] { return viewable(bar) && geometry(bar) == Rect{M.L, M.B - 30, M.R, M.B}; }))
+        << "a floating bar stays where it was; at " << geometry(bar).T;
   });
 }
 
@@ -210,8 +219,8 @@ TEST_F(HeadlessPlacement, JoinMakesSpanWindowsAndHidingReleasesEverything) {
           << w.name << " at " << geometry(h).L << "," << geometry(h).T;
       EXPECT_TRUE(waitFor([&] { return monitor(w.monitor).work.T == M.T + 30; })) << w.name;
     }
-    EXPECT_EQ(spanInfo(*svc, "bar"), (std::vector<int64_t>{2, 3}));
-    EXPECT_EQ(spanInfo(*svc, "bar-s1"), (std::vector<int64_t>{0, 3}));
+    EXPECT_EQ(svc->SpanInfo("bar"), (std::vector<int64_t>{2, 3}));
+    EXPECT_EQ(svc->SpanInfo("bar-s1"), (std::vector<int64_t>{0, 3}));
 
     toggleHidden(*svc);
     for (size_t i = 0; i < 3; ++i)
@@ -238,12 +247,12 @@ TEST_F(HeadlessPlacement, FullScreenProgramMakesTheBarsStepAside) {
     EXPECT_TRUE(waitFor([&] { return !viewable(bar) && !viewable(bar2); }, 3s));
     auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - seen);
     EXPECT_LT(took.count(), 1000) << "steps aside within a poll or so";
-    EXPECT_TRUE(svc->fsHidden);
+    EXPECT_TRUE(svc->bars.fsHidden);
 
     XDestroyWindow(x, video);
     XSync(x, False);
     EXPECT_TRUE(waitFor([&] { return viewable(bar) && viewable(bar2); }, 3s)) << "back when it goes";
-    EXPECT_FALSE(svc->fsHidden);
+    EXPECT_FALSE(svc->bars.fsHidden);
     const Rect M = monitor(0).monitor;
     EXPECT_TRUE(waitFor([&] { return geometry(bar) == Rect{M.L, M.T, M.R, M.T + 30}; }));
   });
@@ -267,6 +276,37 @@ TEST_F(HeadlessPlacement, SecondBarAppearsAtTheOtherEdge) {
     EXPECT_TRUE(waitFor([&] { return !viewable(bar2); }));
     EXPECT_TRUE(waitFor([&] { return monitor(0).work == Rect{M.L, M.T + 30, M.R, M.B}; }));
   });
+}
+
+TEST_F(HeadlessPlacement, AnEndedProgramLeavesNothingBehind) {
+  using linux_shell::LinuxShell;
+  struct sigaction before {};
+  sigaction(SIGTERM, nullptr, &before);
+  // Twice in one process: the second program must not meet anything of the first.
+  for (int round = 1; round <= 2; ++round) {
+    useHome("round" + std::to_string(round));  // the first one ends hidden
+    std::vector<NativeHandle> made;
+    run([&] {
+      ASSERT_TRUE(waitFor([&] { return viewable(handleOf("bar")); }))
+          << "round " << round << "; stepped aside for a full-screen program: " << svc->bars.fsHidden.load();
+      EXPECT_TRUE(waitFor([&] { return LinuxShell::liveWebViews() > 0; })) << "the pages were loaded";
+      for (Window* w : svc->app->windows()) made.push_back(w->handle());
+    });
+    ASSERT_FALSE(made.empty());
+    XSync(x, False);
+    for (NativeHandle h : made) EXPECT_FALSE(exists(h)) << "round " << round << ": window " << h;
+    EXPECT_EQ(LinuxShell::liveWebViews(), 0) << "round " << round;
+    struct sigaction after {};
+    sigaction(SIGTERM, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, before.sa_handler) << "round " << round << ": SIGTERM is the process's again";
+
+    // GDK asking about a window of ours that is gone gets its error, once.
+    GdkDisplay* gdisplay = gdk_display_get_default();
+    gdk_x11_display_error_trap_push(gdisplay);
+    XWindowAttributes a;
+    XGetWindowAttributes(GDK_DISPLAY_XDISPLAY(gdisplay), made.front(), &a);
+    EXPECT_NE(gdk_x11_display_error_trap_pop(gdisplay), 0);
+  }
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace {
 const char* kPage = R"(<!doctype html><html><head><meta charset="utf-8">
 <script type="module" src="/assets/bridge-test.js"></script></head><body>bridge test</body></html>)";
 
-// The protocol: post JSON.stringify({id, call, args}); answers and events
+// The protocol: post JSON.stringify({id, call, args, token}); answers and events
 // come back through window.__tickwell.receive.
 const char* kScript = R"(
 const pending = new Map();
@@ -22,7 +22,7 @@ function call(name, ...args) {
   return new Promise((resolve, reject) => {
     const id = next++;
     pending.set(id, { resolve, reject });
-    window.webkit.messageHandlers.tickwell.postMessage(JSON.stringify({ id, call: name, args }));
+    window.webkit.messageHandlers.tickwell.postMessage(JSON.stringify({ id, call: name, args, token: window.__tickwellToken }));
   });
 }
 window.__tickwell = {
@@ -44,6 +44,30 @@ window.__tickwell = {
   await call('Report', 'ready@' + window.__tickwellWindow, null);
 })();
 )";
+
+// A page that tries to reach the back end the ways it must not: messages
+// without the window's token or with a wrong one, and a frame inside it.
+const char* kForgedPage = R"(<!doctype html><html><head><meta charset="utf-8">
+<script type="module" src="/assets/forged.js"></script></head><body>forged</body></html>)";
+const char* kForgedScript = R"(
+const post = (m) => window.webkit.messageHandlers.tickwell.postMessage(JSON.stringify(m));
+post({ id: 90, call: 'Report', args: ['no-token', 1] });
+post({ id: 91, call: 'Report', args: ['wrong-token', 1], token: '0123456789abcdef0123456789abcdef' });
+const frame = document.createElement('iframe');
+frame.src = '/frame.html';
+document.body.appendChild(frame);
+setTimeout(() => post({ id: 93, call: 'Report', args: ['done', 1], token: window.__tickwellToken }), 1500);
+)";
+const char* kFramePage = R"(<!doctype html><html><head><meta charset="utf-8">
+<script type="module" src="/assets/frame.js"></script></head><body>frame</body></html>)";
+const char* kFrameScript = R"(
+const post = (m) => window.webkit.messageHandlers.tickwell.postMessage(JSON.stringify(m));
+post({ id: 92, call: 'Report', args: ['frame', 1], token: parent.__tickwellToken });
+)";
+
+// Starting WebKit's processes and loading a first page takes seconds, many
+// more on a busy machine.
+constexpr std::chrono::seconds kFirstPage{40};
 
 class BridgeTest : public ShellTest {
  protected:
@@ -67,6 +91,10 @@ class BridgeTest : public ShellTest {
     options.assets = [](const std::string& path) -> std::optional<std::string> {
       if (path == "/index.html") return std::string(kPage);
       if (path == "/assets/bridge-test.js") return std::string(kScript);
+      if (path == "/forged.html") return std::string(kForgedPage);
+      if (path == "/assets/forged.js") return std::string(kForgedScript);
+      if (path == "/frame.html") return std::string(kFramePage);
+      if (path == "/assets/frame.js") return std::string(kFrameScript);
       return std::nullopt;
     };
     registry.bindFn("Echo", [this](std::string window, int64_t n) {
@@ -95,7 +123,8 @@ TEST_F(BridgeTest, CallsAndEventsMakeTheRoundTrip) {
   shell->createWindow(other);
 
   runShell([&] {
-    ASSERT_TRUE(waitFor([&] { return has("ready@bar") && has("ready@other"); })) << "the pages never got ready";
+    ASSERT_TRUE(waitFor([&] { return has("ready@bar") && has("ready@other"); }, kFirstPage))
+        << "the pages never got ready";
     EXPECT_EQ(get("echo@bar"), (Json{{"window", "bar"}, {"n", 42}, {"offUi", true}, {"ranOnUi", true}}));
     EXPECT_EQ(get("echo@other")["window"], "other");
     EXPECT_EQ(get("error@bar"), "it failed");
@@ -111,6 +140,20 @@ TEST_F(BridgeTest, CallsAndEventsMakeTheRoundTrip) {
     ASSERT_TRUE(waitFor([&] { return has("event:after@bar") && has("event:after@other"); }));
     EXPECT_EQ(get("event:only@other"), 7);
     EXPECT_FALSE(has("event:only@bar")) << "an event for one window reached another";
+  });
+}
+
+TEST_F(BridgeTest, OnlyThePageItselfCanCall) {
+  WindowOptions bar;
+  bar.name = "bar";
+  bar.page = "/forged.html";
+  shell->createWindow(bar);
+  runShell([&] {
+    ASSERT_TRUE(waitFor([&] { return has("done"); }, kFirstPage)) << "the page's own call was not answered";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(has("no-token")) << "a message without the window's token was answered";
+    EXPECT_FALSE(has("wrong-token")) << "a message with a wrong token was answered";
+    EXPECT_FALSE(has("frame")) << "a frame inside the page called the back end";
   });
 }
 
@@ -141,7 +184,7 @@ TEST_F(BridgeTest, PagesComeBackAfterTheirWebProcessDies) {
   bar.page = "/index.html";
   shell->createWindow(bar);
   runShell([&] {
-    ASSERT_TRUE(waitFor([&] { return has("ready@bar"); }));
+    ASSERT_TRUE(waitFor([&] { return has("ready@bar"); }, kFirstPage));
     auto pids = webProcesses();
     ASSERT_EQ(pids.size(), 1u);
     {
@@ -149,7 +192,7 @@ TEST_F(BridgeTest, PagesComeBackAfterTheirWebProcessDies) {
       reports.got.clear();
     }
     ::kill(pids[0], SIGKILL);
-    EXPECT_TRUE(waitFor([&] { return has("ready@bar"); })) << "the page was not reloaded";
+    EXPECT_TRUE(waitFor([&] { return has("ready@bar"); }, kFirstPage)) << "the page was not reloaded";
     std::lock_guard lock(em);
     ASSERT_FALSE(errors.empty());
     EXPECT_NE(errors[0].find("window bar"), std::string::npos) << errors[0];

@@ -73,7 +73,7 @@ TEST_F(ProgramTest, TrayMenuHasItsLabelsAndFollowsTheSettings) {
       Json t = shell->traySnapshot();
       return t[3]["children"][0]["checked"] == false && t[3]["children"][1]["checked"] == true;
     }));
-    EXPECT_EQ(svc.st->get().Mouse, "take");
+    EXPECT_EQ(svc.settingsStore->get().Mouse, "take");
 
     // A change made elsewhere (a page's Set) reaches the menu too.
     svc.Set(0, "mouse", "pass");
@@ -82,7 +82,7 @@ TEST_F(ProgramTest, TrayMenuHasItsLabelsAndFollowsTheSettings) {
 
     ASSERT_TRUE(shell->activateTrayItem(svc.miShow));
     ASSERT_TRUE(waitFor([&] { return shell->traySnapshot()[2]["checked"] == false; }));
-    EXPECT_TRUE(svc.st->get().Hidden);
+    EXPECT_TRUE(svc.settingsStore->get().Hidden);
     EXPECT_TRUE(waitFor([&] {
       Json m = exportedTrayMenu();
       return m.is_array() && m.size() > 3 && m[2]["checked"] == false && m[3]["children"][0]["checked"] == true;
@@ -110,16 +110,16 @@ TEST_F(ProgramTest, ATakenShortcutFallsBackAndShortcutReportsIt) {
   EXPECT_EQ(program->registry.call("HideKey", Json::array()).value(), "Ctrl+Alt+B");
 
   runShell(program->options, [&] {
-    ASSERT_EQ(svc.st->get().Mouse, "pass");
+    ASSERT_EQ(svc.settingsStore->get().Mouse, "pass");
     press("ctrl+alt+shift+t");
-    EXPECT_TRUE(waitFor([&] { return svc.st->get().Mouse == "take"; })) << "the fallback shortcut did nothing";
+    EXPECT_TRUE(waitFor([&] { return svc.settingsStore->get().Mouse == "take"; })) << "the fallback shortcut did nothing";
     // With Caps Lock on the shortcut still works.
     press("Caps_Lock");
     press("ctrl+alt+shift+t");
-    EXPECT_TRUE(waitFor([&] { return svc.st->get().Mouse == "pass"; })) << "Caps Lock stopped the shortcut";
+    EXPECT_TRUE(waitFor([&] { return svc.settingsStore->get().Mouse == "pass"; })) << "Caps Lock stopped the shortcut";
     press("Caps_Lock");
     press("ctrl+alt+b");
-    EXPECT_TRUE(waitFor([&] { return svc.st->get().Hidden; }));
+    EXPECT_TRUE(waitFor([&] { return svc.settingsStore->get().Hidden; }));
     EXPECT_TRUE(waitFor([&] { return shell->traySnapshot()[2]["checked"] == false; }));
   });
 }

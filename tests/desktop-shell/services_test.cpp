@@ -1,6 +1,9 @@
 // The shell's small services: browser, start at sign-in, clipboard, windows.
 #include <sys/stat.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "platform/files.h"
 #include "platform/linux/autostart.h"
 #include "shell_fixture.h"
@@ -13,6 +16,27 @@ using ServicesTest = ShellTest;
 TEST_F(ServicesTest, OnlyWebAddressesOpen) {
   for (const char* bad : {"file:///etc/passwd", "javascript:alert(1)", "--help", "", "http://", "ftp://x"})
     EXPECT_FALSE(shell->openURL(bad).ok()) << bad;
+}
+
+TEST_F(ServicesTest, AFolderOpensInTheDesktopsFileManagerByItsAbsolutePath) {
+  // An opener of the test's own stands in for xdg-open and writes down its arguments.
+  const std::string bin = home.file("bin"), marker = home.file("opened.txt");
+  ASSERT_TRUE(makeDirs(bin));
+  home.write("bin/xdg-open", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + marker + "'\n");
+  ::chmod((bin + "/xdg-open").c_str(), 0755);
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+  setenv("PATH", (bin + ":" + path).c_str(), 1);
+  const auto cwd = std::filesystem::current_path();
+  std::filesystem::current_path(home.path());
+
+  // A folder whose name looks like an option still reaches the opener as a path.
+  ASSERT_TRUE(makeDirs(home.file("-data folder")));
+  auto opened = shell->openFolder("-data folder");
+  std::filesystem::current_path(cwd);
+  setenv("PATH", path.c_str(), 1);
+  ASSERT_TRUE(opened.ok()) << opened.error();
+  ASSERT_TRUE(waitFor([&] { return readFile(marker).value_or("").size() > 0; }));
+  EXPECT_EQ(readFile(marker).value_or(""), home.file("-data folder") + "\n");
 }
 
 TEST_F(ServicesTest, AutostartEntryHoldsTheQuotedProgramPath) {

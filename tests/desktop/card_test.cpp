@@ -11,8 +11,8 @@ using test::monitorAt;
 struct Card : test::DesktopFixture {
   void SetUp() override {
     DesktopFixture::SetUp();
-    svc->st->update([](Settings& s) { s.Mouse = "take"; });
-    card()->onLostFocus([this] { cardLostFocus(*svc); });  // as start-up hooks it
+    svc->settingsStore->update([](Settings& s) { s.Mouse = "take"; });
+    card()->onLostFocus([this] { cardLostFocus(svc->bars); });  // as start-up hooks it
   }
   fake::FakeWindow* card() { return win("card"); }
 };
@@ -38,7 +38,7 @@ TEST_F(Card, PlacementAboveOrBelowTheBar) {
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
     setLines({{1, 0}, {2, 3}});
-    svc->st->update([&](Settings& s) {
+    svc->settingsStore->update([&](Settings& s) {
       s.Position = c.position;
       s.Monitor = c.monitor;
       s.FreeY = 0.6;
@@ -46,52 +46,52 @@ TEST_F(Card, PlacementAboveOrBelowTheBar) {
     svc->releaseAll();
     applyNow();
     fake.shell->clearEvents();
-    openCard(*svc, c.window, "BTC", c.x);
+    openCard(svc->bars, c.window, "BTC", c.x);
     EXPECT_EQ(card()->bounds(), c.want);
     EXPECT_TRUE(card()->visible());
     EXPECT_TRUE(card()->focused());
-    EXPECT_EQ(svc->cardSym.get(), "BTC");
+    EXPECT_EQ(svc->bars.cardSym.get(), "BTC");
     auto ev = fake.shell->eventsNamed("card");
     ASSERT_EQ(ev.size(), 1u);
     EXPECT_EQ(ev[0].data, "BTC");
     EXPECT_EQ(ev[0].window, "card");
-    closeCard(*svc);
+    closeCard(svc->bars);
   }
 }
 
 TEST_F(Card, SpanWindowPositionsItsOwnCard) {
   fake.os->setMonitors({monitorAt({0, 0, 1920, 1080}, true), monitorAt({1920, 0, 3840, 1080}, false)});
-  svc->st->update([](Settings& s) { s.Span = "join"; });
+  svc->settingsStore->update([](Settings& s) { s.Span = "join"; });
   applyNow();  // the first bar on the right monitor, span window 1 on the left
-  openCard(*svc, "bar-s1", "ETH", 100);
+  openCard(svc->bars, "bar-s1", "ETH", 100);
   EXPECT_EQ(card()->bounds().L, 8);
-  openCard(*svc, "bar", "ETH", 100);
+  openCard(svc->bars, "bar", "ETH", 100);
   EXPECT_EQ(card()->bounds().L, 1920 + 8);
-  openCard(*svc, "bar-s9", "ETH", 100);
+  openCard(svc->bars, "bar-s9", "ETH", 100);
   EXPECT_EQ(card()->bounds().L, 1920 + 8) << "an unknown name: the first bar";
 }
 
 TEST_F(Card, PassThroughOpensNothingAndClosesAnOpenCard) {
   applyNow();
-  openCard(*svc, "bar", "BTC", 100);
+  openCard(svc->bars, "bar", "BTC", 100);
   ASSERT_TRUE(card()->visible());
   set("mouse", "pass");
   EXPECT_FALSE(card()->visible());
-  EXPECT_TRUE(svc->cardSym.get().empty());
+  EXPECT_TRUE(svc->bars.cardSym.get().empty());
   EXPECT_EQ(eventCount("cardclosed"), 1);
   fake.shell->clearEvents();
-  openCard(*svc, "bar", "BTC", 100);
+  openCard(svc->bars, "bar", "BTC", 100);
   EXPECT_FALSE(card()->visible());
   EXPECT_EQ(eventCount("card"), 0);
 }
 
 TEST_F(Card, CloseOnlyWhenOpen) {
   applyNow();
-  closeCard(*svc);
+  closeCard(svc->bars);
   EXPECT_EQ(eventCount("cardclosed"), 0);
-  openCard(*svc, "bar", "BTC", 100);
-  closeCard(*svc);
-  closeCard(*svc);
+  openCard(svc->bars, "bar", "BTC", 100);
+  closeCard(svc->bars);
+  closeCard(svc->bars);
   auto ev = fake.shell->eventsNamed("cardclosed");
   ASSERT_EQ(ev.size(), 1u);
   EXPECT_EQ(ev[0].window, "");
@@ -103,7 +103,7 @@ TEST_F(Card, LostFocusBounceWithinSevenTenthsOfASecond) {
   card()->loseFocus();  // no card open: nothing
   EXPECT_EQ(eventCount("cardclosed"), 0);
 
-  openCard(*svc, "bar", "BTC", 100);
+  openCard(svc->bars, "bar", "BTC", 100);
   fake.clock->advance(Millis{699});
   card()->loseFocus();
   EXPECT_TRUE(card()->visible());
@@ -118,12 +118,12 @@ TEST_F(Card, LostFocusBounceWithinSevenTenthsOfASecond) {
 
 TEST_F(Card, OpeningAgainMovesTheSameWindowAndRestartsTheBounce) {
   applyNow();
-  openCard(*svc, "bar", "BTC", 100);
+  openCard(svc->bars, "bar", "BTC", 100);
   fake.clock->advance(Millis{5000});
-  openCard(*svc, "bar", "ETH", 900);
+  openCard(svc->bars, "bar", "ETH", 900);
   EXPECT_EQ(card()->bounds().L, 750);
-  EXPECT_EQ(svc->cardSym.get(), "ETH");
-  cardLostFocus(*svc);
+  EXPECT_EQ(svc->bars.cardSym.get(), "ETH");
+  cardLostFocus(svc->bars);
   EXPECT_TRUE(card()->visible());
 }
 

@@ -31,14 +31,17 @@ struct DesktopFixture : ::testing::Test {
   std::mutex linesM;
   std::vector<BarLine> lines{{1, 0}};
 
+  // The stores the service is made with; the settings store alone unless a
+  // fixture needs quotes or decks.
+  virtual Stores stores() { return Stores{newStore(dir.str())}; }
+
   void SetUp() override {
     fake.os->attachShell(fake.shell.get());
-    svc = std::make_unique<TickerService>(fake.platform(dir.str()));
-    svc->st = newStore(dir.str());
+    svc = std::make_unique<TickerService>(fake.platform(dir.str()), stores());
     for (auto& w : windowTable()) fake.shell->createWindow(w);
-    svc->bar = fake.shell->window("bar");
-    svc->bar2 = fake.shell->window("bar2");
-    svc->card = fake.shell->window("card");
+    svc->bars.bar = fake.shell->window("bar");
+    svc->bars.bar2 = fake.shell->window("bar2");
+    svc->bars.card = fake.shell->window("card");
     svc->settingsWin = fake.shell->window("settings");
     svc->studioWin = fake.shell->window("studio");
     svc->barLines = [this] {

@@ -18,8 +18,8 @@ TEST_F(Placement, DefaultTopBarReservesItsStrip) {
   EXPECT_TRUE(visible("bar"));
   EXPECT_FALSE(visible("bar2")) << "no line on bar 2";
   EXPECT_FALSE(reserves("bar2"));
-  EXPECT_TRUE(svc->shown);
-  EXPECT_FALSE(svc->shown2);
+  EXPECT_TRUE(svc->bars.shown);
+  EXPECT_FALSE(svc->bars.shown2);
   EXPECT_TRUE(win("bar")->ignoresMouse()) << "pass-through outside the tool zone";
   auto settings = fake.shell->eventsNamed("settings");
   ASSERT_EQ(settings.size(), 1u);
@@ -62,12 +62,12 @@ TEST_F(Placement, GeometryTable) {
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
-    svc->st->update([](Settings& s) { s = builtInSettings(); });
+    svc->settingsStore->update([](Settings& s) { s = builtInSettings(); });
     fake.os->setMonitors(c.monitors);
     setLines(c.lines);
     for (auto& [k, v] : c.settings) {
       if (std::string(k) == "freeY")  // only a drag sets it
-        svc->st->update([v = std::stod(v)](Settings& st) { st.FreeY = v; });
+        svc->settingsStore->update([v = std::stod(v)](Settings& st) { st.FreeY = v; });
       else
         svc->Set(0, k, v);
     }
@@ -77,7 +77,7 @@ TEST_F(Placement, GeometryTable) {
     EXPECT_EQ(reserves("bar"), c.barReserves);
     if (c.bar2.empty()) {
       EXPECT_FALSE(visible("bar2"));
-      EXPECT_FALSE(svc->shown2);
+      EXPECT_FALSE(svc->bars.shown2);
     } else {
       EXPECT_EQ(placed("bar2"), c.bar2);
       EXPECT_EQ(visible("bar2"), c.shown);
@@ -125,8 +125,8 @@ TEST_F(Placement, HiddenReleasesEveryReservationAndHidesEveryWindow) {
   EXPECT_EQ(monitor(0).work, monitor(0).monitor);
   EXPECT_EQ(monitor(1).work, monitor(1).monitor);
   for (const char* w : {"bar", "bar2", "bar-s1"}) EXPECT_FALSE(visible(w)) << w;
-  EXPECT_FALSE(svc->shown);
-  EXPECT_FALSE(svc->shown2);
+  EXPECT_FALSE(svc->bars.shown);
+  EXPECT_FALSE(svc->bars.shown2);
 
   toggleHidden(*svc);
   fake.shell->drain();
@@ -181,16 +181,16 @@ TEST_F(Placement, JoinThreeMonitors) {
     set("span", "join");
     set("handle", c.handle);
     applyNow();
-    EXPECT_EQ(svc->edge.target, c.barMonitor);
+    EXPECT_EQ(svc->bars.edge.target, c.barMonitor);
     EXPECT_EQ(placed("bar").L, monitor(c.barMonitor - 1).monitor.L);
-    EXPECT_EQ(svc->edge2.target, c.barMonitor) << "the second bar sits on the first bar's monitor";
+    EXPECT_EQ(svc->bars.edge2.target, c.barMonitor) << "the second bar sits on the first bar's monitor";
     {
-      std::lock_guard lock(svc->spanM);
-      ASSERT_EQ(svc->spans.size(), 2u);
+      std::lock_guard lock(svc->bars.spanM);
+      ASSERT_EQ(svc->bars.spans.size(), 2u);
       for (size_t j = 0; j < 2; ++j) {
-        EXPECT_EQ(svc->spans[j].name, "bar-s" + std::to_string(j + 1));
-        EXPECT_EQ(svc->spans[j].edge->target, c.spanMonitors[j]);
-        EXPECT_TRUE(svc->spans[j].active);
+        EXPECT_EQ(svc->bars.spans[j].name, "bar-s" + std::to_string(j + 1));
+        EXPECT_EQ(svc->bars.spans[j].edge->target, c.spanMonitors[j]);
+        EXPECT_TRUE(svc->bars.spans[j].active);
       }
     }
     for (size_t j = 0; j < 2; ++j) {
@@ -201,10 +201,10 @@ TEST_F(Placement, JoinThreeMonitors) {
       EXPECT_TRUE(visible(name)) << name;
       EXPECT_TRUE(win(name)->ignoresMouse()) << name;
     }
-    EXPECT_EQ(spanInfo(*svc, "bar"), c.info[0]);
-    EXPECT_EQ(spanInfo(*svc, "bar-s1"), c.info[1]);
-    EXPECT_EQ(spanInfo(*svc, "bar-s2"), c.info[2]);
-    EXPECT_EQ(spanInfo(*svc, "bar2"), (std::vector<int64_t>{0, 1}));
+    EXPECT_EQ(spanInfo(svc->bars, "bar"), c.info[0]);
+    EXPECT_EQ(spanInfo(svc->bars, "bar-s1"), c.info[1]);
+    EXPECT_EQ(spanInfo(svc->bars, "bar-s2"), c.info[2]);
+    EXPECT_EQ(spanInfo(svc->bars, "bar2"), (std::vector<int64_t>{0, 1}));
   }
 }
 
@@ -224,27 +224,27 @@ TEST_F(Placement, ThreeMonitorsToTwoAndBackReusesTheSpanWindow) {
   EXPECT_FALSE(reserves("bar-s2"));
   EXPECT_TRUE(visible("bar-s1"));
   {
-    std::lock_guard lock(svc->spanM);
-    EXPECT_TRUE(svc->spans[0].active);
-    EXPECT_FALSE(svc->spans[1].active);
+    std::lock_guard lock(svc->bars.spanM);
+    EXPECT_TRUE(svc->bars.spans[0].active);
+    EXPECT_FALSE(svc->bars.spans[1].active);
   }
-  EXPECT_EQ(spanInfo(*svc, "bar"), (std::vector<int64_t>{1, 2}));
-  EXPECT_EQ(spanInfo(*svc, "bar-s1"), (std::vector<int64_t>{0, 2}));
+  EXPECT_EQ(spanInfo(svc->bars, "bar"), (std::vector<int64_t>{1, 2}));
+  EXPECT_EQ(spanInfo(svc->bars, "bar-s1"), (std::vector<int64_t>{0, 2}));
 
   fake.os->setMonitors({m1, m2, m3});
   applyNow();
   EXPECT_EQ(fake.shell->windows().size(), windows) << "no window made";
   EXPECT_EQ(win("bar-s2"), s2);
   EXPECT_TRUE(s2->visible());
-  EXPECT_EQ(spanInfo(*svc, "bar"), (std::vector<int64_t>{2, 3}));
+  EXPECT_EQ(spanInfo(svc->bars, "bar"), (std::vector<int64_t>{2, 3}));
 }
 
 TEST_F(Placement, JoinWithOneMonitorIsOne) {
   set("span", "join");
   applyNow();
-  EXPECT_TRUE(svc->spans.empty());
-  EXPECT_EQ(svc->spanPos, (std::map<std::string, int>{{"bar", 0}}));
-  EXPECT_EQ(spanInfo(*svc, "bar"), (std::vector<int64_t>{0, 1}));
+  EXPECT_TRUE(svc->bars.spans.empty());
+  EXPECT_EQ(svc->bars.spanPos, (std::map<std::string, int>{{"bar", 0}}));
+  EXPECT_EQ(spanInfo(svc->bars, "bar"), (std::vector<int64_t>{0, 1}));
 }
 
 TEST_F(Placement, SpanningBackToOneReleasesTheSpanWindows) {
@@ -255,9 +255,9 @@ TEST_F(Placement, SpanningBackToOneReleasesTheSpanWindows) {
   set("span", "one");
   EXPECT_FALSE(reserves("bar-s1"));
   EXPECT_FALSE(visible("bar-s1"));
-  EXPECT_EQ(svc->edge.target, 0);
+  EXPECT_EQ(svc->bars.edge.target, 0);
   EXPECT_EQ(placed("bar").L, 0);
-  EXPECT_EQ(svc->spanPos, (std::map<std::string, int>{{"bar", 0}}));
+  EXPECT_EQ(svc->bars.spanPos, (std::map<std::string, int>{{"bar", 0}}));
 }
 
 TEST_F(Placement, NewSpanWindowIsPlacedAgainLater) {
@@ -270,10 +270,10 @@ TEST_F(Placement, NewSpanWindowIsPlacedAgainLater) {
 }
 
 TEST_F(Placement, SpanDecisionWaitsWhileAWindowIsBeingMade) {
-  svc->making = true;
+  svc->bars.making = true;
   applyNow();
   EXPECT_TRUE(fake.clock->waitForSleep(Millis{500}));
-  svc->making = false;
+  svc->bars.making = false;
   int before = eventCount("settings");
   fake.clock->advance(Millis{500});
   EXPECT_TRUE(eventually([&] { return eventCount("settings") == before + 1; }));
@@ -292,16 +292,16 @@ TEST_F(Placement, FlowsInBarOrder) {
   fake.os->setMonitors({monitorAt({0, 0, 1920, 1080}, true), monitorAt({1920, 0, 3840, 1080}, false)});
   set("span", "join");
   fake.shell->clearEvents();
-  reportFlow(*svc, "bar2", {9});
-  reportFlow(*svc, "bar-s1", {10, 20});
-  reportFlow(*svc, "bar", {30.5});
+  reportFlow(svc->bars, "bar2", {9});
+  reportFlow(svc->bars, "bar-s1", {10, 20});
+  reportFlow(svc->bars, "bar", {30.5});
   auto flows = fake.shell->eventsNamed("flows");
   ASSERT_EQ(flows.size(), 3u);
   EXPECT_EQ(flows[0].data, Json::parse("[[], []]")) << "bar2's report is stored, not sent";
   EXPECT_EQ(flows[1].data, Json::parse("[[10.0, 20.0], []]"));
   EXPECT_EQ(flows[2].data, Json::parse("[[10.0, 20.0], [30.5]]"));
   EXPECT_EQ(flows[2].window, "");
-  EXPECT_EQ(svc->flows.at("bar2"), (std::vector<double>{9}));
+  EXPECT_EQ(svc->bars.flows.at("bar2"), (std::vector<double>{9}));
 }
 
 TEST_F(Placement, BoundOperations) {
@@ -327,12 +327,12 @@ TEST_F(Placement, BoundOperations) {
 
 TEST_F(Placement, MonitorLabelsPrimaryNotFirst) {
   fake.os->setMonitors({monitorAt({0, 0, 1920, 1080}, false), monitorAt({1920, 0, 4480, 1440}, true)});
-  EXPECT_EQ(monitorLabels(*svc), (std::vector<std::string>{"1 · 1920 × 1080", "2 · 2560 × 1440 · main"}));
+  EXPECT_EQ(monitorLabels(svc->bars), (std::vector<std::string>{"1 · 1920 × 1080", "2 · 2560 × 1440 · main"}));
 }
 
 TEST_F(Placement, WatchScreensReplacesAfterAChange) {
   applyNow();
-  svc->tasks.spawn([this](std::stop_token stop) { watchScreens(*svc, stop); });
+  svc->tasks.spawn([this](std::stop_token stop) { watchScreens(svc->bars, stop); });
   // One check: the watcher wakes, looks, and has gone back to sleep.
   auto tick = [&] {
     ASSERT_TRUE(fake.clock->waitForSleep(Millis{3000}));
@@ -360,7 +360,7 @@ TEST_F(Placement, WatchScreensReplacesAfterAChange) {
   EXPECT_EQ(placed("bar").height(), 45);
 
   // While hidden nothing is checked.
-  svc->st->update([](Settings& s) { s.Hidden = true; });
+  svc->settingsStore->update([](Settings& s) { s.Hidden = true; });
   base = eventCount("settings");
   fake.os->setMonitors({monitorAt({0, 0, 1920, 1080}, true)});
   tick();

@@ -13,7 +13,7 @@ using test::monitorAt;
 struct Visibility : test::DesktopFixture {
   VisibilityPoll poll;
   void round() {
-    visibilityRound(*svc, poll);
+    visibilityRound(svc->bars, poll);
     fake.shell->drain();
   }
   void cursor(int x, int y) { fake.os->setCursor({x, y}); }
@@ -30,7 +30,7 @@ TEST_F(Visibility, FullScreenProgramStepsTheBarsAside) {
   applyNow();
   fullScreen(true);
   round();
-  EXPECT_TRUE(svc->fsHidden);
+  EXPECT_TRUE(svc->bars.fsHidden);
   EXPECT_FALSE(visible("bar"));
   EXPECT_FALSE(visible("bar2"));
   EXPECT_TRUE(reserves("bar")) << "stepping aside keeps the reservation";
@@ -38,7 +38,7 @@ TEST_F(Visibility, FullScreenProgramStepsTheBarsAside) {
   fullScreen(false);
   size_t placements = fake.os->placements().size();
   round();
-  EXPECT_FALSE(svc->fsHidden);
+  EXPECT_FALSE(svc->bars.fsHidden);
   EXPECT_TRUE(visible("bar"));
   EXPECT_TRUE(visible("bar2"));
   EXPECT_GT(fake.os->placements().size(), placements) << "placed again on coming back";
@@ -46,7 +46,7 @@ TEST_F(Visibility, FullScreenProgramStepsTheBarsAside) {
   set("fullHide", "off");
   fullScreen(true);
   round();
-  EXPECT_FALSE(svc->fsHidden);
+  EXPECT_FALSE(svc->bars.fsHidden);
   EXPECT_TRUE(visible("bar"));
 }
 
@@ -54,12 +54,12 @@ TEST_F(Visibility, NothingIsWatchedWhileTheUserHidTheBar) {
   applyNow();
   fullScreen(true);
   round();
-  ASSERT_TRUE(svc->fsHidden);
+  ASSERT_TRUE(svc->bars.fsHidden);
   toggleHidden(*svc);
   fake.shell->drain();
   fullScreen(false);
   round();
-  EXPECT_TRUE(svc->fsHidden) << "keeps its last value";
+  EXPECT_TRUE(svc->bars.fsHidden) << "keeps its last value";
   EXPECT_FALSE(visible("bar"));
 }
 
@@ -73,7 +73,7 @@ TEST_F(Visibility, AutoHideRevealAndLeaveDelay) {
   EXPECT_FALSE(visible("bar"));
   cursor(500, 1);  // the top rows of the bar's monitor
   round();
-  EXPECT_TRUE(svc->revealed);
+  EXPECT_TRUE(svc->bars.revealed);
   EXPECT_TRUE(visible("bar"));
 
   // Off the bar (7 px below it): the leave timer starts at this round.
@@ -85,7 +85,7 @@ TEST_F(Visibility, AutoHideRevealAndLeaveDelay) {
   fake.clock->advance(Millis{1});
   round();
   EXPECT_FALSE(visible("bar"));
-  EXPECT_FALSE(svc->revealed);
+  EXPECT_FALSE(svc->bars.revealed);
 
   // Coming back over the bar before the delay keeps it.
   cursor(500, 0);
@@ -108,7 +108,7 @@ TEST_F(Visibility, AutoHideWithTwoBars) {
   setLines({{1, 0}, {2, 3}});
   set("autoHide", "on");
   applyNow();
-  ASSERT_TRUE(svc->shown2);
+  ASSERT_TRUE(svc->bars.shown2);
   cursor(800, 1079);  // the second bar's edge
   round();
   EXPECT_TRUE(visible("bar"));
@@ -132,29 +132,29 @@ TEST_F(Visibility, AutoHideWithAFreeBarNeverRevealsButACardOrDragShowsIt) {
   set("autoHide", "on");
   cursor(500, 0);
   round();
-  EXPECT_FALSE(svc->revealed);
+  EXPECT_FALSE(svc->bars.revealed);
   EXPECT_FALSE(visible("bar"));
-  openCard(*svc, "bar", "BTC", 100);
+  openCard(svc->bars, "bar", "BTC", 100);
   round();
   EXPECT_TRUE(visible("bar")) << "an open card keeps the bar in sight";
-  closeCard(*svc);
+  closeCard(svc->bars);
   round();
   EXPECT_FALSE(visible("bar"));
-  svc->dragging = true;
+  svc->bars.dragging = true;
   round();
   EXPECT_TRUE(visible("bar"));
-  svc->dragging = false;
+  svc->bars.dragging = false;
 }
 
 TEST_F(Visibility, TurningAutoHideOffUnhides) {
   set("autoHide", "on");
   cursor(500, 0);
   round();
-  ASSERT_TRUE(svc->revealed);
+  ASSERT_TRUE(svc->bars.revealed);
   set("autoHide", "off");
   cursor(500, 600);
   round();
-  EXPECT_FALSE(svc->revealed);
+  EXPECT_FALSE(svc->bars.revealed);
   EXPECT_TRUE(visible("bar"));
   EXPECT_TRUE(reserves("bar"));
 }
@@ -164,7 +164,7 @@ TEST_F(Visibility, TurningAutoHideOffUnhides) {
 TEST_F(Visibility, LeaveDelayOnTheVisibilityPollSchedule) {
   set("autoHide", "on");
   cursor(500, 0);
-  svc->tasks.spawn([this](std::stop_token stop) { watchVisibility(*svc, stop); });
+  svc->tasks.spawn([this](std::stop_token stop) { watchVisibility(svc->bars, stop); });
   auto poll = [&] {
     ASSERT_TRUE(fake.clock->waitForSleep(visibilityEvery));
     fake.clock->advance(visibilityEvery);
@@ -187,7 +187,7 @@ TEST_F(Visibility, LeaveDelayOnTheVisibilityPollSchedule) {
 struct Tools : test::DesktopFixture {
   ToolPoll poll;
   void round() {
-    toolRound(*svc, poll);
+    toolRound(svc->bars, poll);
     fake.shell->drain();
   }
 };
@@ -207,13 +207,13 @@ TEST_F(Tools, PassThroughExceptInTheToolZone) {
       {"right", "take", {900, 500}, false},
   };
   for (auto& c : cases) {
-    svc->st->update([&](Settings& s) {
+    svc->settingsStore->update([&](Settings& s) {
       s.Handle = c.handle;
       s.Mouse = c.mouse;
     });
     fake.os->setCursor(c.at);
     round();
-    EXPECT_EQ(svc->ignoring, c.ignore) << c.handle << " " << c.mouse << " " << c.at.X << "," << c.at.Y;
+    EXPECT_EQ(svc->bars.ignoring, c.ignore) << c.handle << " " << c.mouse << " " << c.at.X << "," << c.at.Y;
     EXPECT_EQ(win("bar")->ignoresMouse(), c.ignore) << c.at.X;
   }
 }
@@ -224,7 +224,7 @@ struct Drag : Tools {
     fake.os->setCursor(at);
     fake.os->setButton(true);
     round();
-    ASSERT_TRUE(svc->dragging);
+    ASSERT_TRUE(svc->bars.dragging);
     ASSERT_TRUE(fake.clock->waitForSleep(dragStep));
   }
   void moveTo(int y) {
@@ -235,7 +235,7 @@ struct Drag : Tools {
   void releaseButton() {
     fake.os->setButton(false);
     fake.clock->advance(dragStep);
-    ASSERT_TRUE(eventually([&] { return !svc->dragging; }));
+    ASSERT_TRUE(eventually([&] { return !svc->bars.dragging; }));
     fake.shell->drain();
     round();  // the tool poll sees the button up
   }
@@ -245,20 +245,20 @@ TEST_F(Drag, PressOnTheHandleStartsADragThatReleasesTheStrip) {
   applyNow();
   ASSERT_TRUE(reserves("bar"));
   set("mouse", "take");
-  openCard(*svc, "bar", "BTC", 100);
+  openCard(svc->bars, "bar", "BTC", 100);
   fake.os->setCursor({1000, 10});
   fake.os->setButton(true);
   round();
-  EXPECT_FALSE(svc->dragging) << "outside the handle zone";
+  EXPECT_FALSE(svc->bars.dragging) << "outside the handle zone";
   fake.os->setButton(false);
   round();
   press({1910, 10});
   EXPECT_FALSE(reserves("bar"));
-  EXPECT_TRUE(svc->cardSym.get().empty()) << "the card closes";
+  EXPECT_TRUE(svc->bars.cardSym.get().empty()) << "the card closes";
   round();  // still down: not a new press
-  startDrag(*svc);  // a second start is refused while one runs
+  startDrag(svc->bars);  // a second start is refused while one runs
   releaseButton();
-  EXPECT_EQ(svc->st->get().Position, "top") << "released where it was: the nearer edge";
+  EXPECT_EQ(svc->settingsStore->get().Position, "top") << "released where it was: the nearer edge";
   EXPECT_TRUE(reserves("bar"));
 }
 
@@ -283,16 +283,16 @@ TEST_F(Drag, ReleaseSnapsWithin28Pixels) {
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
-    svc->st->update([](Settings& s) { s = builtInSettings(); });
+    svc->settingsStore->update([](Settings& s) { s = builtInSettings(); });
     fake.os->setMonitors(c.monitors);
     applyNow();
     Rect start = placed("bar");
     int grabY = start.T + 5;
     press({1910, grabY});
     moveTo(c.dropTop + 5);
-    EXPECT_EQ(svc->edge.last().T, c.dropTop);
+    EXPECT_EQ(svc->bars.edge.last().T, c.dropTop);
     releaseButton();
-    Settings s = svc->st->get();
+    Settings s = svc->settingsStore->get();
     EXPECT_EQ(s.Position, c.want);
     if (std::string(c.want) == "free") {
       EXPECT_DOUBLE_EQ(s.FreeY, c.wantFreeY);
@@ -306,23 +306,23 @@ TEST_F(Drag, FollowsTheMouseOverTheWholeMonitor) {
   applyNow();
   press({1910, 5});
   moveTo(2000);
-  EXPECT_EQ(svc->edge.last(), (Rect{0, 1050, 1920, 1080})) << "over the taskbar, not past the monitor";
+  EXPECT_EQ(svc->bars.edge.last(), (Rect{0, 1050, 1920, 1080})) << "over the taskbar, not past the monitor";
   moveTo(-300);
-  EXPECT_EQ(svc->edge.last().T, 0);
+  EXPECT_EQ(svc->bars.edge.last().T, 0);
   moveTo(505);
-  EXPECT_EQ(svc->edge.last().T, 500);
+  EXPECT_EQ(svc->bars.edge.last().T, 500);
   auto all = fake.os->placements();
   EXPECT_TRUE(all.back().keepSize);
   // An applyNow during the drag leaves the first bar to the drag.
   applyNow();
   EXPECT_EQ(placed("bar").T, 500);
   releaseButton();
-  EXPECT_EQ(svc->st->get().Position, "free");
+  EXPECT_EQ(svc->settingsStore->get().Position, "free");
   EXPECT_EQ(placed("bar").T, 500);
 }
 
 TEST_F(Drag, AutoHiddenFreeBarShowsForTheDragAndDocks) {
-  svc->st->update([](Settings& s) {
+  svc->settingsStore->update([](Settings& s) {
     s.Position = "free";
     s.FreeY = 0.5;
     s.AutoHide = "on";
@@ -331,17 +331,17 @@ TEST_F(Drag, AutoHiddenFreeBarShowsForTheDragAndDocks) {
   ASSERT_FALSE(visible("bar"));
   VisibilityPoll vis;
   press({1910, 545});
-  visibilityRound(*svc, vis);
+  visibilityRound(svc->bars, vis);
   fake.shell->drain();
   EXPECT_TRUE(visible("bar")) << "shown for the drag";
   moveTo(10);
   releaseButton();
-  EXPECT_EQ(svc->st->get().Position, "top");
-  visibilityRound(*svc, vis);
+  EXPECT_EQ(svc->settingsStore->get().Position, "top");
+  visibilityRound(svc->bars, vis);
   fake.shell->drain();
   EXPECT_FALSE(visible("bar"));
   fake.os->setCursor({500, 0});
-  visibilityRound(*svc, vis);
+  visibilityRound(svc->bars, vis);
   fake.shell->drain();
   EXPECT_TRUE(visible("bar")) << "the reveal works again";
 }

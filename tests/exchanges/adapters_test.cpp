@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "fixtures.h"
+#include "loopback.h"
 #include "market/exchanges/exchange_client.h"
 #include "support/exchange_server.h"
 
@@ -12,29 +13,6 @@ namespace tw::test {
 namespace {
 
 using ex::Ticker;
-
-void serve(ExchangeServer& server, const std::vector<Route>& routes) {
-  std::map<std::string, std::vector<Route>> byPath;
-  for (const auto& r : routes) byPath[r.path].push_back(r);
-  for (const auto& [path, list] : byPath) {
-    server.on(path, [list = list](const std::string& target) {
-      auto q = target.find('?');
-      std::string query = q == std::string::npos ? "" : target.substr(q + 1);
-      for (const auto& r : list)
-        if (r.query.empty() || query.find(r.query) != std::string::npos) return Answer{r.status, r.body};
-      return Answer{404, "{}"};
-    });
-  }
-}
-
-std::unique_ptr<ex::ExchangeClient> clientFor(const std::string& id, const std::string& base) {
-  ex::ClientOptions o;
-  o.baseUrl = base;
-  o.http = curlHttpClient();
-  o.timeout = std::chrono::milliseconds(5000);
-  o.minGap = std::chrono::milliseconds(0);
-  return ex::createExchangeClient(id, o);
-}
 
 void expectSame(const Ticker& got, const Ticker& want, const std::string& what) {
   auto check = [&](const std::optional<double>& g, const std::optional<double>& w, const char* field) {

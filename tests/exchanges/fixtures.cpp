@@ -47,16 +47,20 @@ ExchangeCase binanceCase(const std::string& id) {
 ExchangeCase mexcCase() {
   ExchangeCase c;
   c.id = "mexc";
+  // RWAUSDT is listed and online but closed to trading through the interface: it still has tickers.
   const char* btc = R"J({"symbol":"BTCUSDT","priceChange":"10000","priceChangePercent":"0.2","prevClosePrice":"50000","lastPrice":"60000","bidPrice":"59990","bidQty":"1.2","askPrice":"60010","askQty":"0.5","openPrice":"50000","highPrice":"61000","lowPrice":"49000","volume":"100","quoteVolume":"5500000","openTime":1699913600000,"closeTime":1700000000000,"count":null})J";
   c.routes = {{"/api/v3/exchangeInfo", "", R"J({"timezone":"CST","serverTime":1700000000000,"rateLimits":[],"exchangeFilters":[],"symbols":[
 {"symbol":"BTCUSDT","status":"1","baseAsset":"BTC","baseAssetPrecision":5,"quoteAsset":"USDT","quotePrecision":2,"quoteAssetPrecision":2,"baseCommissionPrecision":5,"quoteCommissionPrecision":2,"orderTypes":["LIMIT","MARKET","LIMIT_MAKER"],"isSpotTradingAllowed":true,"isMarginTradingAllowed":false,"quoteAmountPrecision":"5","baseSizePrecision":"0","permissions":["SPOT"],"filters":[],"maxQuoteAmount":"2000000","makerCommission":"0","takerCommission":"0.0005","fullName":"Bitcoin"},
+{"symbol":"RWAUSDT","status":"1","baseAsset":"RWA","baseAssetPrecision":2,"quoteAsset":"USDT","quotePrecision":6,"quoteAssetPrecision":6,"baseCommissionPrecision":2,"quoteCommissionPrecision":6,"orderTypes":["LIMIT","MARKET","LIMIT_MAKER"],"isSpotTradingAllowed":false,"isMarginTradingAllowed":false,"quoteAmountPrecision":"1","baseSizePrecision":"0","permissions":["SPOT"],"filters":[],"maxQuoteAmount":"2000000","makerCommission":"0","takerCommission":"0.0005","fullName":"Real World Asset"},
 {"symbol":"OLDUSDT","status":"2","baseAsset":"OLD","baseAssetPrecision":2,"quoteAsset":"USDT","quotePrecision":4,"quoteAssetPrecision":4,"orderTypes":["LIMIT"],"isSpotTradingAllowed":true,"isMarginTradingAllowed":false,"permissions":["SPOT"],"filters":[],"fullName":"Old"}]})J"},
               {"/api/v3/ticker/24hr", "symbol=", btc},
-              {"/api/v3/ticker/24hr", "", std::string("[") + btc + R"J(,{"symbol":"OLDUSDT","priceChange":"0","priceChangePercent":"0","prevClosePrice":"1","lastPrice":"1","bidPrice":"1","bidQty":"1","askPrice":"1","askQty":"1","openPrice":"1","highPrice":"1","lowPrice":"1","volume":"0","quoteVolume":"0","openTime":1,"closeTime":2,"count":null}])J"}};
-  c.listed = {"BTC/USDT"};
+              {"/api/v3/ticker/24hr", "", std::string("[") + btc + R"J(,{"symbol":"RWAUSDT","priceChange":"0.0003","priceChangePercent":"0.025","prevClosePrice":"0.012","lastPrice":"0.0123","bidPrice":"0.0122","bidQty":"100","askPrice":"0.0124","askQty":"100","openPrice":"0.012","highPrice":"0.013","lowPrice":"0.011","volume":"1000000","quoteVolume":"12300","openTime":1699913600000,"closeTime":1700000000000,"count":null},{"symbol":"OLDUSDT","priceChange":"0","priceChangePercent":"0","prevClosePrice":"1","lastPrice":"1","bidPrice":"1","bidQty":"1","askPrice":"1","askQty":"1","openPrice":"1","highPrice":"1","lowPrice":"1","volume":"0","quoteVolume":"0","openTime":1,"closeTime":2,"count":null}])J"}};
+  c.listed = {"BTC/USDT", "RWA/USDT"};
   c.ignored = {"OLD/USDT"};
   c.symbol = "BTC/USDT";
   c.expect = kFull;
+  c.sparse = "RWA/USDT";
+  c.sparseExpect = tick(0.0123, 0.012, 0.013, 0.011, 1000000, 12300, 2.5);
   c.error = {"/api/v3/ticker/24hr", "", R"J({"code":-1121,"msg":"Invalid symbol."})J", 400};
   c.errorText = "ExchangeError: HTTP 400 Invalid symbol.";
   return c;
@@ -241,7 +245,7 @@ ExchangeCase krakenCase() {
   c.listed = {"BTC/USD", "DOGE/USD"};
   c.ignored = {"XBT/USD", "XDG/USD", "LUNA/USD"};
   c.symbol = "BTC/USD";
-  c.expect = tick(60000, 50000, 61000, 49000, 100, 5500000, X);
+  c.expect = tick(60000, 50000, 61000, 49000, 100, 5500000, 20);  // the change since today's open "o"
   c.error = {"/0/public/Ticker", "", R"J({"error":["EGeneral:Too many requests"]})J", 200};
   c.errorText = "ExchangeError: EGeneral:Too many requests";
   return c;
@@ -250,11 +254,11 @@ ExchangeCase krakenCase() {
 ExchangeCase geminiCase() {
   ExchangeCase c;
   c.id = "gemini";
-  c.routes = {{"/v1/symbols", "", R"J(["btcusd","ethbtc","dogeusd","btcgusdperp","solusdt"])J"},
-              {"/v1/pricefeed", "", R"J([{"pair":"BTCUSD","price":"60000","percentChange24h":"0.2000"},{"pair":"ETHBTC","price":"0.05","percentChange24h":"-0.0100"},{"pair":"BTCGUSDPERP","price":"60010","percentChange24h":"0.2001"},{"pair":"SOLUSDT","price":"150","percentChange24h":"0.0000"}])J"},
+  c.routes = {{"/v1/symbols", "", R"J(["btcusd","ethbtc","dogeusd","btcgusdperp","solusdt","paxgusd"])J"},
+              {"/v1/pricefeed", "", R"J([{"pair":"BTCUSD","price":"60000","percentChange24h":"0.2000"},{"pair":"ETHBTC","price":"0.05","percentChange24h":"-0.0100"},{"pair":"BTCGUSDPERP","price":"60010","percentChange24h":"0.2001"},{"pair":"SOLUSDT","price":"150","percentChange24h":"0.0000"},{"pair":"PAXGUSD","price":"2650.5","percentChange24h":"0.0040"}])J"},
               {"/v2/ticker/btcusd", "", R"J({"symbol":"BTCUSD","open":"50000","high":"61000","low":"49000","close":"60000","changes":["59000","58500","58000"],"bid":"59990","ask":"60010"})J"}};
-  c.listed = {"BTC/USD", "ETH/BTC", "DOGE/USD", "SOL/USDT"};
-  c.ignored = {"BTCGUSD/PERP", "BTC/GUSDPERP", "BTCG/USDPERP"};
+  c.listed = {"BTC/USD", "ETH/BTC", "DOGE/USD", "SOL/USDT", "PAXG/USD"};
+  c.ignored = {"BTCGUSD/PERP", "BTC/GUSDPERP", "BTCG/USDPERP", "PAX/GUSD"};
   c.symbol = "BTC/USD";
   c.expect = tick(60000, X, X, X, X, X, 20);
   c.error = {"/v1/pricefeed", "", R"J({"result":"error","reason":"RateLimited","message":"Requests were made too frequently."})J", 429};
@@ -280,9 +284,9 @@ ExchangeCase bitstampCase() {
   ExchangeCase c;
   c.id = "bitstamp";
   const char* btc = R"J({"timestamp":"1700000000","open":"52000","high":"61000","low":"49000","last":"60000","volume":"100","vwap":"55000","bid":"59990","ask":"60010","side":"0","open_24":"50000","percent_change_24":"20.00")J";
-  c.routes = {{"/api/v2/trading-pairs-info/", "", R"J([{"name":"BTC/USD","url_symbol":"btcusd","base_decimals":8,"counter_decimals":0,"instant_order_counter_decimals":2,"minimum_order":"10 USD","trading":"Enabled","instant_and_market_orders":"Enabled","description":"Bitcoin / U.S. dollar","market_type":"SPOT"},
-{"name":"BTC/USD-PERP","url_symbol":"btcusd-perp","base_decimals":8,"counter_decimals":0,"instant_order_counter_decimals":2,"minimum_order":"10 USD","trading":"Enabled","instant_and_market_orders":"Enabled","description":"Bitcoin / U.S. dollar perpetual","market_type":"PERPETUAL"},
-{"name":"OLD/USD","url_symbol":"oldusd","base_decimals":8,"counter_decimals":5,"instant_order_counter_decimals":5,"minimum_order":"10 USD","trading":"Disabled","instant_and_market_orders":"Disabled","description":"Old / U.S. dollar","market_type":"SPOT"}])J"},
+  c.routes = {{"/api/v2/markets/", "", R"J([{"name":"BTC/USD","market_symbol":"btcusd","base_currency":"BTC","base_decimals":8,"counter_currency":"USD","counter_decimals":0,"minimum_order_value":"10","trading":"Enabled","instant_order_counter_decimals":2,"instant_and_market_orders":"Enabled","description":"Bitcoin / U.S. dollar","market_type":"SPOT"},
+{"name":"BTC/USD-PERP","market_symbol":"btcusd-perp","base_currency":"BTC","base_decimals":8,"counter_currency":"USD","counter_decimals":0,"minimum_order_value":"10","trading":"Enabled","instant_order_counter_decimals":2,"instant_and_market_orders":"Enabled","description":"Bitcoin / U.S. dollar perpetual","market_type":"PERPETUAL"},
+{"name":"OLD/USD","market_symbol":"oldusd","base_currency":"OLD","base_decimals":8,"counter_currency":"USD","counter_decimals":5,"minimum_order_value":"10","trading":"Disabled","instant_order_counter_decimals":5,"instant_and_market_orders":"Disabled","description":"Old / U.S. dollar","market_type":"SPOT"}])J"},
               {"/api/v2/ticker/", "", std::string("[") + btc + R"J(,"pair":"BTC/USD","market_type":"SPOT"},{"timestamp":"1700000000","open":"60000","high":"61000","low":"49000","last":"60005","volume":"10","vwap":"55000","bid":"60000","ask":"60010","side":"1","open_24":"50000","percent_change_24":"20.01","pair":"BTC/USD-PERP","market_type":"PERPETUAL"}])J"},
               {"/api/v2/ticker/btcusd/", "", std::string(btc) + "}"}};
   c.listed = {"BTC/USD"};
@@ -416,12 +420,15 @@ ExchangeCase btcturkCase() {
   const char* btc = R"J({"pair":"BTCTRY","pairNormalized":"BTC_TRY","timestamp":1700000000000,"last":60000,"high":61000,"low":49000,"bid":59990,"ask":60010,"open":50000,"volume":100,"average":55000,"daily":10000,"dailyPercent":20,"denominatorSymbol":"TRY","numeratorSymbol":"BTC","order":1000})J";
   auto wrap = [](const std::string& list) { return R"J({"data":[)J" + list + R"J(],"success":true,"message":null,"code":0})J"; };
   c.routes = {{"/api/v2/server/exchangeinfo", "", R"J({"data":{"timeZone":"UTC","serverTime":1700000000000,"symbols":[{"id":1,"name":"BTCTRY","nameNormalized":"BTC_TRY","status":"TRADING","numerator":"BTC","denominator":"TRY","numeratorScale":8,"denominatorScale":0,"hasFraction":false,"filters":[{"filterType":"PRICE_FILTER","minPrice":"0.0000000000001","maxPrice":"10000000","tickSize":"10","minExchangeValue":"99.91","minAmount":null,"maxAmount":null}],"orderMethods":["MARKET","LIMIT","STOP_MARKET","STOP_LIMIT"],"displayFormat":"#,###","commissionFromNumerator":false,"order":1000,"priceRounding":false,"isNew":false,"marketPriceWarningThresholdPercentage":0.25,"maximumOrderAmount":null,"maximumLimitOrderPrice":1000000,"minimumLimitOrderPrice":10},
+{"id":204,"name":"NEWTRY","nameNormalized":"NEW_TRY","status":"TRADING","numerator":"NEW","denominator":"TRY","numeratorScale":2,"denominatorScale":2,"hasFraction":false,"filters":[],"orderMethods":["MARKET","LIMIT"],"order":9000},
 {"id":99,"name":"OLDTRY","nameNormalized":"OLD_TRY","status":"HALT","numerator":"OLD","denominator":"TRY","numeratorScale":2,"denominatorScale":2,"hasFraction":false,"filters":[],"orderMethods":[],"order":9999}],"currencies":[],"currencyOperationBlocks":[]},"success":true,"message":null,"code":0})J"},
-              {"/api/v2/ticker", "", wrap(btc)}};
-  c.listed = {"BTC/TRY"};
+              {"/api/v2/ticker", "", wrap(std::string(btc) + R"J(,{"pair":"NEWTRY","pairNormalized":"NEW_TRY","timestamp":1700000000000,"last":5,"high":5,"low":5,"bid":4.9,"ask":5.1,"open":0,"volume":10,"average":5,"daily":0,"dailyPercent":0,"denominatorSymbol":"TRY","numeratorSymbol":"NEW","order":9000})J")}};
+  c.listed = {"BTC/TRY", "NEW/TRY"};
   c.ignored = {"OLD/TRY"};
   c.symbol = "BTC/TRY";
   c.expect = tick(60000, 50000, 61000, 49000, 100, X, 20);
+  c.sparse = "NEW/TRY";  // an open of 0 is no price
+  c.sparseExpect = tick(5, X, 5, 5, 10, X, 0);
   c.error = {"/api/v2/ticker", "", R"J({"data":null,"success":false,"message":"Invalid pair symbol","code":422})J", 422};
   c.errorText = "ExchangeError: HTTP 422 Invalid pair symbol";
   return c;

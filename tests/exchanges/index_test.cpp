@@ -4,8 +4,8 @@
 
 #include <thread>
 
-#include "app/globals.h"
-#include "app/log.h"
+#include "base/globals.h"
+#include "base/log.h"
 #include "market/feed.h"
 #include "market/index_quotes.h"
 #include "market/tables.h"

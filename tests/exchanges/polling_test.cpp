@@ -7,7 +7,7 @@
 #include <cmath>
 #include <thread>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "fixtures.h"
 #include "market/exchange_poll.h"
 #include "market/exchange_table.h"
@@ -91,28 +91,31 @@ class PollTest : public ::testing::Test {
  protected:
   PollTest() {
     clock = std::make_shared<fake::ManualClock>();
+    makeFeed([](Endpoints&) {});
+  }
+  // A store whose endpoints are the unreachable defaults, changed by aim;
+  // its exchange clients are the fakes, and its error reports are recorded.
+  void makeFeed(const std::function<void(Endpoints&)>& aim) {
     Endpoints e;
     e.coinbaseRest = e.yahoo = e.api = unreachableBase();
+    aim(e);
     fd = newFeed(Net{curlHttpClient(), {}}, clock, e);
-    fd->ex->makeClient = [this](const std::string& id) -> std::unique_ptr<ex::ExchangeClient> {
+    fd->exchanges().setClientMaker([this](const std::string& id) -> std::unique_ptr<ex::ExchangeClient> {
       auto it = fakes.find(id);
       if (it == fakes.end()) return nullptr;
       return std::make_unique<FakeClient>(id, it->second);
-    };
-    fd->ex->reportError = [this](const std::string& subject, const std::string& text) {
+    });
+    fd->exchanges().setErrorReporter([this](const std::string& subject, const std::string& text) {
       std::lock_guard lock(reportMu);
       reports.emplace_back(subject, text);
-    };
+    });
   }
   std::shared_ptr<FakeExchange> fake(const std::string& id) {
     auto fx = std::make_shared<FakeExchange>();
     fakes[id] = fx;
     return fx;
   }
-  std::string status(const std::string& id) {
-    std::lock_guard lock(fd->ex->mu);
-    return fd->ex->status[id];
-  }
+  std::string status(const std::string& id) { return fd->exchanges().status()[id]; }
 
   LogCapture log;
   std::shared_ptr<fake::ManualClock> clock;
@@ -178,8 +181,7 @@ TEST(ExchangeTable, ExchangesListsTheTableThenNamedRequestRows) {
 TEST_F(PollTest, WatchExKeepsOnlyKeysOfPolledExchanges) {
   fd->watchEx({"x:upbit/KRW:BTC", "x:upbit/KRW:ETH", "x:binance/USDT:SOL", "x:bitso/MXN:BTC", "x:upbit:BTC",
                "c:BTC", "x:upbit/KRW:BTC"});
-  std::lock_guard lock(fd->ex->mu);
-  ExWant want = *fd->ex->want;
+  ExWant want = *fd->exchanges().want();
   EXPECT_EQ(want.size(), 2u);
   EXPECT_EQ(want["upbit"], (std::set<std::string>{"BTC/KRW", "ETH/KRW"}));
   EXPECT_EQ(want["binance"], (std::set<std::string>{"SOL/USDT"}));
@@ -280,10 +282,7 @@ TEST_F(PollTest, LoadingFailureIsRetriedFromScratchOnTheNextPass) {
   EXPECT_EQ(status("gemini"), "NetworkError: Couldn't connect to server");
   EXPECT_TRUE(log.has("[gemini] NetworkError: Couldn't connect to server"));
   EXPECT_EQ(fx->lists, 0);
-  {
-    std::lock_guard lock(fd->ex->mu);
-    EXPECT_FALSE(fd->ex->clients.count("gemini"));
-  }
+  EXPECT_FALSE(fd->exchanges().client("gemini"));
   down = false;
   pollEx(*fd, "gemini", {"BTC/USD"});
   EXPECT_EQ(fx->loads, 2);
@@ -365,24 +364,18 @@ TEST_F(PollTest, MarketErrorsAndFaults) {
 TEST_F(PollTest, WantMarketsKeepsKnownExchangesExceptCoinbaseUsd) {
   WantMarkets(*fd, {"Upbit/KRW", "Coinbase/USD", "Coinbase/USDT", "Bitpanda/EUR", "NoSlash", "crypto com/USDT",
                     "Upbit/KRW"});
-  std::lock_guard lock(fd->ex->marketMu);
-  EXPECT_EQ(fd->ex->marketWishes, (std::set<std::string>{"Upbit/KRW", "Coinbase/USDT", "crypto com/USDT"}));
+  EXPECT_EQ(fd->exchanges().wishes(), (std::set<std::string>{"Upbit/KRW", "Coinbase/USDT", "crypto com/USDT"}));
 }
 
 TEST_F(PollTest, MarketOverlaysLiveCoinbasePricesAndAddsWishedMarkets) {
-  {
-    std::lock_guard lock(fd->mu);
-    fd->rows = {MarketRow{"BTC", "Bitcoin", 50000, 1, 10, "", "Coinbase", "USD"},
-                MarketRow{"ETH", "Ethereum", 3000, 2, 20, "", "Coinbase", "USD"},
-                MarketRow{"SOL", "Solana", 100, 3, 30, "", "Coinbase", "USD"}};
-  }
+  fd->setCoinbaseMarket({MarketRow{"BTC", "Bitcoin", 50000, 1, 10, "", "Coinbase", "USD"},
+                         MarketRow{"ETH", "Ethereum", 3000, 2, 20, "", "Coinbase", "USD"},
+                         MarketRow{"SOL", "Solana", 100, 3, 30, "", "Coinbase", "USD"}},
+                        {});
   fd->set("BTC", "Coinbase", "USD", true, 60000, 50000, 61000, 49000, 200);  // live from Coinbase
   fd->set("ETH", "Binance", "USDT", false, 3100, 3000, 3200, 2900, 10);      // from Binance: not used
-  {
-    std::lock_guard lock(fd->ex->marketMu);
-    fd->ex->exRows["Upbit/KRW"] = {MarketRow{"XRP", "XRP", 700, 1, 5, "", "Upbit", "KRW"}};
-    fd->ex->exRows["Upbit/BTC"] = {MarketRow{"ETH", "Ethereum", 0.05, 1, 5, "", "Upbit", "BTC"}};
-  }
+  fd->exchanges().setRows("Upbit/KRW", {MarketRow{"XRP", "XRP", 700, 1, 5, "", "Upbit", "KRW"}});
+  fd->exchanges().setRows("Upbit/BTC", {MarketRow{"ETH", "Ethereum", 0.05, 1, 5, "", "Upbit", "BTC"}});
   WantMarkets(*fd, {"Upbit/KRW"});
   auto rows = fd->market();
   ASSERT_EQ(rows.size(), 4u);
@@ -398,10 +391,7 @@ TEST_F(PollTest, MarketLoopLoadsANewWishWithinAboutFourSeconds) {
   auto fx = fake("upbit");
   fx->all = [] { return Result<Tickers>(Tickers{{"BTC/KRW", tick(100, 90, 110, 80, 1, 100, 5)}}); };
   std::atomic<int> hooks{0};
-  {
-    std::lock_guard lock(fd->mu);
-    fd->onMarket = [&] { ++hooks; };
-  }
+  fd->setOnMarket([&] { ++hooks; });
   std::jthread loop([this](std::stop_token stop) { fd->exMarketLoop(stop); });
   ASSERT_TRUE(clock->waitForSleepers(1));
   EXPECT_EQ(fx->alls, 0);  // nothing wished yet
@@ -427,23 +417,61 @@ TEST_F(PollTest, MarketLoopLoadsANewWishWithinAboutFourSeconds) {
   loop.request_stop();
 }
 
-TEST_F(PollTest, PriceLoopPollsEveryWantedExchangeEachPass) {
+TEST_F(PollTest, EachWantedExchangeHasALoopOfItsOwn) {
   auto a = fake("upbit");
   auto b = fake("bithumb");
   a->list = b->list = [](const std::vector<std::string>&) {
     return Result<Tickers>(Tickers{{"BTC/KRW", tick(1, 1, 1, 1, 1, 1, 1)}});
   };
   fd->watchEx({"x:upbit/KRW:BTC", "x:bithumb/KRW:BTC"});
-  std::jthread loop([this](std::stop_token stop) { fd->exLoop(stop); });
-  ASSERT_TRUE(clock->waitForSleepers(1));
+  fd->startExchangeLoops();
+  ASSERT_TRUE(clock->waitForSleepers(2));
   EXPECT_EQ(a->lists, 1);
   EXPECT_EQ(b->lists, 1);
+  EXPECT_EQ(a->loads, 1);
+
+  // Bithumb is no longer wanted: its loop ends at its next turn.
   fd->watchEx({"x:upbit/KRW:BTC"});
   clock->advance(Millis{4000});
   ASSERT_TRUE(clock->waitForSleepers(1));
   EXPECT_EQ(a->lists, 2);
   EXPECT_EQ(b->lists, 1);
-  loop.request_stop();
+  EXPECT_EQ(a->loads, 1) << "the client, and its connection, is kept from poll to poll";
+
+  // Wanted again: a loop of its own starts at once, and only one.
+  fd->watchEx({"x:upbit/KRW:BTC", "x:bithumb/KRW:BTC"});
+  fd->watchEx({"x:upbit/KRW:BTC", "x:bithumb/KRW:BTC", "x:bithumb/KRW:ETH"});
+  ASSERT_TRUE(clock->waitForSleepers(2));
+  EXPECT_EQ(b->lists, 2);
+  clock->advance(Millis{4000});
+  ASSERT_TRUE(clock->waitForSleepers(2));
+  EXPECT_EQ(a->lists, 3);
+  EXPECT_EQ(b->lists, 3);
+  fd->stop();
+}
+
+TEST_F(PollTest, ASlowExchangeDelaysNoOther) {
+  auto slow = fake("kraken");
+  auto quick = fake("okx");
+  std::mutex gate;
+  std::unique_lock held(gate);
+  slow->list = [&](const std::vector<std::string>&) {
+    std::lock_guard wait(gate);  // hangs until the test lets go
+    return Result<Tickers>(Tickers{});
+  };
+  quick->list = [](const std::vector<std::string>&) {
+    return Result<Tickers>(Tickers{{"BTC/USDT", tick(1, 1, 1, 1, 1, 1, 1)}});
+  };
+  fd->watchEx({"x:kraken/USD:BTC", "x:okx/USDT:BTC"});
+  fd->startExchangeLoops();
+  for (int pass = 1; pass <= 3; ++pass) {
+    ASSERT_TRUE(clock->waitForSleepers(1));
+    EXPECT_EQ(quick->lists, pass);
+    clock->advance(Millis{4000});
+  }
+  EXPECT_EQ(slow->lists, 1);
+  held.unlock();
+  fd->stop();
 }
 
 TEST_F(PollTest, PollThroughTheRealClientAgainstALoopbackExchange) {
@@ -452,16 +480,17 @@ TEST_F(PollTest, PollThroughTheRealClientAgainstALoopbackExchange) {
     if (c.id != "okx") continue;
     for (const auto& r : c.routes) server.on(r.path, r.body);
   }
-  fd->ex->makeClient = nullptr;  // the real client, aimed by the endpoints record
-  fd->endpoints.exchanges["okx"] = server.base();
+  makeFeed([&](Endpoints& e) {
+    e.exchanges["okx"] = server.base();
+    e.exchanges["bybit"] = unreachableBase();  // an exchange whose host does not answer
+  });
+  fd->exchanges().setClientMaker(nullptr);  // the real client, aimed by the endpoints record
   pollEx(*fd, "okx", {"BTC/USDT"});
   Quote q = fd->quote("x:okx/USDT:BTC");
   EXPECT_EQ(q.Price, 60000);
   EXPECT_NEAR(q.Chg, 20, 1e-9);
   EXPECT_EQ(q.Ex, "OKX");
   EXPECT_EQ(status("okx"), "");
-  // An exchange whose host does not answer.
-  fd->endpoints.exchanges["bybit"] = unreachableBase();
   pollEx(*fd, "bybit", {"BTC/USDT"});
   EXPECT_EQ(status("bybit").rfind("NetworkError", 0), 0u) << status("bybit");
 }
@@ -477,14 +506,14 @@ TEST_F(PollTest, NewExchangeOnlyForTheTable) {
 TEST_F(PollTest, RequestExchangePostsTheName) {
   ExchangeServer server;
   server.on("/api/exchange", "", 500);
-  fd->endpoints.api = server.base() + "/";
+  makeFeed([&](Endpoints& e) { e.api = server.base() + "/"; });
   auto r = RequestExchange(*fd, "Bitso \"MX\"");
   ASSERT_TRUE(r) << r.error();  // any answer counts
   ASSERT_EQ(server.posted().size(), 1u);
   EXPECT_EQ(Json::parse(server.posted()[0]), Json({{"name", "Bitso \"MX\""}}));
   EXPECT_EQ(server.lastHeader("/api/exchange", "Content-Type"), "application/json");
   EXPECT_EQ(server.targets()[0], "/api/exchange");
-  fd->endpoints.api = unreachableBase();
+  makeFeed([](Endpoints&) {});  // the service unreachable
   EXPECT_FALSE(RequestExchange(*fd, "Bitso"));
 }
 
@@ -503,17 +532,13 @@ TEST_F(PollTest, BoundOperations) {
   ASSERT_TRUE(list);
   EXPECT_EQ(list->size(), 75u);
   ASSERT_TRUE(r.call("WantMarkets", Json::array({Json::array({"Upbit/KRW", "Coinbase/USD"})})));
-  {
-    std::lock_guard lock(fd->ex->mu);
-    fd->ex->status["upbit"] = "ExchangeError: HTTP 451";
-    fd->ex->status["okx"] = "";
-  }
+  fd->exchanges().setStatus("upbit", "ExchangeError: HTTP 451");
+  fd->exchanges().setStatus("okx", "");
   auto status = r.call("ExchangeStatus", Json::array());
   ASSERT_TRUE(status);
   EXPECT_EQ(*status, Json({{"Upbit", "ExchangeError: HTTP 451"}}));
   EXPECT_FALSE(r.call("RequestExchange", Json::array({"Bitso"})));  // the service cannot be reached
-  std::lock_guard lock(fd->ex->marketMu);
-  EXPECT_EQ(fd->ex->marketWishes, (std::set<std::string>{"Upbit/KRW"}));
+  EXPECT_EQ(fd->exchanges().wishes(), (std::set<std::string>{"Upbit/KRW"}));
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "market/feed.h"
+#include "platform/fake/manual_clock.h"
+#include "tools/harness/harness_clock.h"
+
 namespace tw::harness {
 namespace {
 
@@ -49,6 +53,15 @@ TEST_F(HarnessCalls, RefuseMalformedArguments) {
       {"harness.monitors", {""}},
       {"harness.emit", Json::array()},
       {"harness.emit", {"card", "BTC", 3}},
+      {"harness.openDialog", Json::array()},
+      {"harness.openDialog", {42}},
+      {"harness.topWindows", {Json::object()}},
+      {"harness.topWindows", {Json::array({Json::object()})}},
+      {"harness.topWindows", {Json::array({{{"handle", -1}}})}},
+      {"harness.topWindows", {Json::array({{{"handle", 7}, {"pid", "x"}}})}},
+      {"harness.topWindows", {Json::array({{{"handle", 7}, {"title", 3}}})}},
+      {"harness.topWindows", {Json::array({{{"handle", 7}, {"visible", 1}}})}},
+      {"harness.processImage", {"pid", "/x"}},
   };
   for (auto& c : cases) EXPECT_FALSE(call(c.name, c.args)) << c.name << " " << c.args.dump();
   EXPECT_EQ(call("harness.monitors", {"wide"}).error(), "harness.monitors: bad monitor: wide");
@@ -83,6 +96,7 @@ TEST_F(HarnessCalls, RecordWhatTheProgramDidToTheMachine) {
   shell.setClipboard("TKW1:abc");
   ASSERT_TRUE(shell.openURL("https://example.com/chart"));
   ASSERT_TRUE(desktop.startProgram("/opt/hts/hts", {"BTC"}));
+  ASSERT_TRUE(shell.openFolder("/home/u/.config/Tickwell"));
 
   auto r = call("harness.recorded");
   ASSERT_TRUE(r) << r.error();
@@ -99,6 +113,64 @@ TEST_F(HarnessCalls, RecordWhatTheProgramDidToTheMachine) {
   EXPECT_EQ(rec["clipboard"], "TKW1:abc");
   EXPECT_EQ(rec["opened"], Json::parse(R"(["https://example.com/chart"])"));
   EXPECT_EQ(rec["started"], Json::parse(R"([{"path":"/opt/hts/hts","args":["BTC"]}])"));
+  EXPECT_EQ(rec["folders"], Json::parse(R"(["/home/u/.config/Tickwell"])"));
+}
+
+TEST_F(HarnessCalls, MoveTheWallClockAheadAndSetACoinsPrice) {
+  auto manual = std::make_shared<fake::ManualClock>();
+  SkippingClock clock(manual);
+  auto feed = newFeed({}, manual, {});
+  feed->watch({"BTC"});
+  Feed* current = nullptr;
+  bindHarnessMarket(registry, clock, [&current] { return current; });
+
+  const WallTime before = clock.now();
+  const MonoTime mono = clock.mono();
+  ASSERT_TRUE(call("harness.skipTime", {91000}));
+  EXPECT_EQ(clock.now() - before, Millis{91000});
+  EXPECT_EQ(clock.mono(), mono) << "loops keep their pace";
+  EXPECT_FALSE(call("harness.skipTime", {-1}));
+
+  EXPECT_EQ(call("harness.price", {"BTC", 101}).error(), "harness.price: there is no quote store yet");
+  current = feed.get();
+  ASSERT_TRUE(call("harness.price", {"BTC", 101, 100}));
+  Quote q = feed->quote("c:BTC");
+  EXPECT_EQ(q.Price, 101);
+  EXPECT_EQ(q.Open, 100);
+  EXPECT_EQ(q.Ccy, "USD");
+  EXPECT_NEAR(q.Chg, 1, 1e-9);
+  for (Json bad : {Json::array({"BTC"}), Json::array({1, 2}), Json::array({"BTC", "1"}), Json::array({"BTC", 1, "x"})})
+    EXPECT_FALSE(call("harness.price", bad)) << bad.dump();
+}
+
+TEST_F(HarnessCalls, ScriptTheTradingProgramAndRecordTheHandOff) {
+  ASSERT_TRUE(call("harness.openDialog", {"/opt/hero/hero4"}));
+  FileFilter programs{"Programs", {}, true};
+  EXPECT_EQ(shell.openFileDialog("Choose", {programs}), "/opt/hero/hero4");
+  ASSERT_TRUE(call("harness.openDialog", {nullptr}));
+  EXPECT_EQ(shell.openFileDialog("Choose again", {}), std::nullopt);
+
+  ASSERT_TRUE(call("harness.topWindows",
+                   {Json::parse(R"([{"handle": 77, "pid": 4242, "title": "Hero 4"},
+                                    {"handle": 78, "pid": 4242, "title": "Order", "owner": 77, "visible": false}])")}));
+  ASSERT_TRUE(call("harness.processImage", {4242, "/opt/hero/hero4"}));
+  auto windows = desktop.topWindows();
+  ASSERT_EQ(windows.size(), 2u);
+  EXPECT_EQ(windows[0].handle, 77u);
+  EXPECT_EQ(windows[0].pid, 4242);
+  EXPECT_EQ(windows[0].title, "Hero 4");
+  EXPECT_TRUE(windows[0].visible) << "shown unless told otherwise";
+  EXPECT_EQ(windows[1].owner, 77u);
+  EXPECT_FALSE(windows[1].visible);
+  EXPECT_EQ(desktop.processImagePath(4242), "/opt/hero/hero4");
+
+  desktop.activateWindow(77);
+  auto rec = call("harness.recorded");
+  ASSERT_TRUE(rec) << rec.error();
+  EXPECT_EQ((*rec)["activated"], Json::parse("[77]"));
+  EXPECT_EQ((*rec)["openDialogs"], Json::parse(R"([
+    {"title": "Choose", "filters": [{"name": "Programs", "patterns": [], "programs": true}]},
+    {"title": "Choose again", "filters": []}])"));
 }
 
 TEST_F(HarnessCalls, EmitAnEventAsTheBackEndWould) {

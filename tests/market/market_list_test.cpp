@@ -27,7 +27,7 @@ struct MarketListTest : StreamFixture {
                                            {"-USD", coinbaseStats("1", "1", "1")},
                                            {"CASE-USD", R"({"STATS_24HOUR":{"Last":"3","OPEN":"2","Volume":"1"}})"}}));
     makeFeed();
-    fd->onMarket = [this] { ++marketCalls; };
+    fd->setOnMarket([this] { ++marketCalls; });
   }
 
   static std::string stats(std::initializer_list<std::pair<std::string, std::string>> entries) {
@@ -36,10 +36,8 @@ struct MarketListTest : StreamFixture {
     return body + "}";
   }
 
-  std::vector<MarketRow> rows() {
-    std::lock_guard lock(fd->mu);
-    return fd->rows;
-  }
+  // The Coinbase rows: no live quote refreshes them and no other market is wished.
+  std::vector<MarketRow> rows() { return fd->market(); }
   std::vector<std::string> symbols() {
     std::vector<std::string> out;
     for (auto& r : rows()) out.push_back(r.S);
@@ -65,16 +63,13 @@ TEST_F(MarketListTest, BuildsRowsFromTheStatistics) {
   EXPECT_EQ(r[2].Amt, 0);  // volume unparsable
   EXPECT_EQ(r[3].Cat, "Stablecoins");
   EXPECT_EQ(r[3].Nm, "USD Coin");
-  std::lock_guard lock(fd->mu);
-  EXPECT_EQ(fd->names.at("USDC"), "USD Coin");
+  // A coin watched from now on takes Coinbase's name.
+  fd->watch({"USDC"});
+  EXPECT_EQ(fd->quote("c:USDC").Name, "USD Coin");
 }
 
 TEST_F(MarketListTest, OnceProductsAreKnownOnlyTheirCoinsAreListed) {
-  {
-    std::lock_guard lock(fd->mu);
-    fd->cbHas.emplace();
-    fd->cbHas->insert("BTC");
-  }
+  fd->setCoinbaseProducts({"BTC"});
   spawn(&Feed::marketLoop);
   ASSERT_TRUE(eventually([&] { return marketCalls == 1; }));
   EXPECT_EQ(symbols(), (std::vector<std::string>{"BTC"}));

@@ -28,15 +28,11 @@ TEST_F(StartupFeedTest, StartSequenceHooksTheMarketListToRelayoutAndStartsTheStr
   auto shell = std::static_pointer_cast<fake::FakeShell>(p.shell);
   auto program = startUp(p, options);
   auto& svc = *program->svc;
-  ASSERT_TRUE(svc.fd);
-  {
-    std::lock_guard lock(svc.fd->mu);
-    EXPECT_EQ(svc.fd->cbList.size(), sampleCoins().size());
-    EXPECT_FALSE(svc.fd->onMarket);
-  }
+  ASSERT_TRUE(svc.feed);
+  EXPECT_EQ(svc.feed->streamLists().coinbase.size(), sampleCoins().size());
   std::atomic<int> relayouts{0};
   // Every relayout asks whether a broker is connected: count those.
-  svc.deckHooks.brokerConnected = [&] {
+  svc.decks.hooks.brokerConnected = [&] {
     ++relayouts;
     return false;
   };
@@ -44,14 +40,10 @@ TEST_F(StartupFeedTest, StartSequenceHooksTheMarketListToRelayoutAndStartsTheStr
   EXPECT_GE(relayouts, 1);  // once before the workers start
   ASSERT_TRUE(eventually([&] { return relayouts >= 2; }));  // after the first market list
   ASSERT_TRUE(eventually([&] { return cbWs.handshakes() >= 1 && bnWs.handshakes() >= 1; }));
-  {
-    std::lock_guard lock(svc.fd->mu);
-    EXPECT_EQ(svc.fd->rows.size(), 1u);
-    EXPECT_TRUE(svc.fd->onMarket);
-  }
+  EXPECT_EQ(svc.feed->market().size(), 1u);
   // Quit as the program does: the tasks end, then queued UI work, then the service.
   svc.tasks.stopAll();
-  svc.fd->tasks.stopAll();
+  svc.feed->stop();
   shell->drain();
   program.reset();
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "market/feed.h"
+#include "support/feed_access.h"
 #include "platform/fake/manual_clock.h"
 
 namespace tw {
@@ -24,25 +25,19 @@ struct StoreTest : ::testing::Test {
   std::shared_ptr<fake::ManualClock> clock = std::make_shared<fake::ManualClock>();
   std::shared_ptr<Feed> fd = newFeed(Net{}, clock, Endpoints{});
 
-  std::vector<std::string> cbList() {
-    std::lock_guard lock(fd->mu);
-    return fd->cbList;
-  }
-  std::vector<std::string> bnList() {
-    std::lock_guard lock(fd->mu);
-    return fd->bnList;
-  }
+  std::vector<std::string> cbList() { return fd->streamLists().coinbase; }
+  std::vector<std::string> bnList() { return fd->streamLists().binance; }
+  // Coinbase's product list as if loaded: these coins trade against USD.
   void setCbHas(std::initializer_list<const char*> coins) {
-    std::lock_guard lock(fd->mu);
-    fd->cbHas.emplace();
-    for (auto* c : coins) fd->cbHas->insert(c);
+    TextSet has;
+    for (auto* c : coins) has.insert(c);
+    fd->setCoinbaseProducts(std::move(has));
   }
   std::pair<std::shared_ptr<CountingSocket>, std::shared_ptr<CountingSocket>> openConns() {
     auto cb = std::make_shared<CountingSocket>();
     auto bn = std::make_shared<CountingSocket>();
-    std::lock_guard lock(fd->mu);
-    fd->conns["coinbase"] = cb;
-    fd->conns["binance"] = bn;
+    FeedAccess::addConnection(*fd, "coinbase", cb);
+    FeedAccess::addConnection(*fd, "binance", bn);
     return {cb, bn};
   }
 };
@@ -67,17 +62,15 @@ TEST_F(StoreTest, KeysResolveByTheirPrefix) {
   fd->set("BTC", "Coinbase", "USD", true, 65000, 64000, 0, 0, 0);
   EXPECT_EQ(fd->quote("BTC"), fd->quote("c:BTC"));
   EXPECT_EQ(fd->quote("BTC").Price, 65000);
-  {
-    std::lock_guard lock(fd->mu);
-    Quote x;
-    x.Kind = "crypto";
-    x.Sym = "BTC";
-    x.Price = 90000000;
-    fd->xq.emplace("x:upbit/KRW:BTC", x);
-    EXPECT_EQ(fd->get("x:upbit/KRW:BTC")->Price, 90000000);
-    EXPECT_EQ(fd->get("upbit/KRW:BTC"), nullptr);  // only the whole key finds it
-    EXPECT_EQ(fd->get("c:btc"), nullptr);         // keys are case-sensitive
-  }
+  Quote x;
+  x.Kind = "crypto";
+  x.Sym = "BTC";
+  x.Price = 90000000;
+  fd->setExchangeQuotes({{"x:upbit/KRW:BTC", x}});
+  EXPECT_EQ(fd->quote("x:upbit/KRW:BTC").Price, 90000000);
+  EXPECT_EQ(fd->quote("upbit/KRW:BTC").Kind, "");  // only the whole key finds it
+  EXPECT_EQ(fd->quote("c:btc").Kind, "");         // keys are case-sensitive
+  EXPECT_EQ(fd->quote("c:BTC").Price, 65000);
   struct Case {
     const char* key;
     const char* sym;
@@ -162,10 +155,7 @@ TEST_F(StoreTest, BinanceStandsInOnlyAfterTwentySilentCoinbaseSeconds) {
 }
 
 TEST_F(StoreTest, WatchNormalisesSymbolsAndNamesNewCoins) {
-  {
-    std::lock_guard lock(fd->mu);
-    fd->names["WIF"] = "dogwifhat";
-  }
+  fd->setCoinbaseMarket({}, {{"WIF", "dogwifhat"}});  // Coinbase's names, as the market list loads them
   fd->watch({" btc", "BTC", "eth", "", "  ", "wif", "zzz"});
   EXPECT_EQ(cbList(), (Strings{"BTC", "ETH", "WIF", "ZZZ"}));
   EXPECT_EQ(bnList(), (Strings{"BTC", "ETH", "WIF", "ZZZ"}));

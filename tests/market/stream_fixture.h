@@ -6,7 +6,7 @@
 #include <mutex>
 #include <thread>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "market/feed.h"
 #include "platform/fake/manual_clock.h"
 #include "support/crypto_messages.h"
@@ -51,13 +51,13 @@ struct StreamFixture : ::testing::Test {
   void makeFeed(Endpoints e) {
     Net net{curlHttpClient(), [] { return lwsWebSocket(); }};
     fd = newFeed(net, clock, std::move(e));
-    fd->limits.wsConnectTimeout = std::chrono::milliseconds{2000};
+    fd->setLimits({.wsConnectTimeout = std::chrono::milliseconds{2000}});
   }
   void makeFeed() { makeFeed(endpoints()); }
 
   template <typename F>
   void spawn(F worker) {
-    fd->tasks.spawn([f = fd.get(), worker](std::stop_token stop) { (f->*worker)(stop); });
+    fd->spawn([f = fd.get(), worker](std::stop_token stop) { (f->*worker)(stop); });
   }
 
   // Waits in real time, without moving the clock.
@@ -98,15 +98,12 @@ struct StreamFixture : ::testing::Test {
     return n;
   }
 
-  bool productsLoaded() {
-    std::lock_guard lock(fd->mu);
-    return fd->cbHas.has_value();
-  }
+  bool productsLoaded() { return fd->coinbaseProductsKnown(); }
   // The product loader has also re-aimed the streams (it clears the lists
   // when it stores the products, then watches every coin).
   bool loaderDone() {
-    std::lock_guard lock(fd->mu);
-    return fd->cbHas.has_value() && !(fd->cbList.empty() && fd->bnList.empty());
+    auto lists = fd->streamLists();
+    return fd->coinbaseProductsKnown() && !(lists.coinbase.empty() && lists.binance.empty());
   }
 
   std::string lastSubscription() {

@@ -88,6 +88,26 @@ TEST_F(StreamsTest, WatchReaimsBothStreamsWithOneReconnectEachAndNoneForTheSameL
   EXPECT_EQ(logsContaining("retrying"), 0);
 }
 
+TEST_F(StreamsTest, SymbolsThatAreNoCoinsNeverReachAStreamAndTheOthersStream) {
+  startOnBtcAndSol();
+  int bnBefore = bnWs.handshakes();
+  const std::vector<std::string> bad = {"BTC ETH", "A#B", "../x", std::string(300, 'Z'), "비트코인", "x&streams=evil"};
+  for (int i = 0; i < 2; ++i) {
+    std::vector<std::string> deck = {"BTC", "SOL"};
+    deck.insert(deck.end(), bad.begin(), bad.end());
+    fd->watch(deck);
+  }
+  runUntil([] { return false; }, milliseconds{100}, 300);
+  EXPECT_EQ(bnWs.handshakes(), bnBefore) << "the good coins did not change, so neither did the stream";
+  EXPECT_EQ(lastBinanceTarget(), "/stream?streams=btcusdt@ticker/solusdt@ticker");
+  EXPECT_EQ(lastSubscription(), kCbBtc);
+  EXPECT_EQ(logsContaining("not a coin's symbol"), static_cast<int>(bad.size())) << "once per symbol:\n" << allLogs();
+
+  bnWs.sendAll(binanceTicker("SOLUSDT", "150", "140"));
+  cbWs.sendAll(coinbaseTicker("BTC-USD", "65000", "64000"));
+  EXPECT_TRUE(eventually([&] { return price("c:SOL") == 150 && price("c:BTC") == 65000; }));
+}
+
 TEST_F(StreamsTest, ProductListSplitsTheCoins) {
   rest.setBody("/products", products({coinbaseProduct("BTC", "USD"), coinbaseProduct("ETH", "USD", true),
                                       coinbaseProduct("DAI", "USD"), coinbaseProduct("SOL", "EUR"),
@@ -101,9 +121,8 @@ TEST_F(StreamsTest, ProductListSplitsTheCoins) {
     return lastSubscription() == R"({"channels":["ticker"],"product_ids":["BTC-USD","DAI-USD"],"type":"subscribe"})" &&
            lastBinanceTarget() == "/stream?streams=btcusdt@ticker/ethusdt@ticker/solusdt@ticker";
   }));
-  std::lock_guard lock(fd->mu);
-  EXPECT_EQ(fd->cbList, (std::vector<std::string>{"BTC", "DAI"}));
-  EXPECT_EQ(fd->bnList, (std::vector<std::string>{"ETH", "SOL", "USDT"}));
+  EXPECT_EQ(fd->streamLists().coinbase, (std::vector<std::string>{"BTC", "DAI"}));
+  EXPECT_EQ(fd->streamLists().binance, (std::vector<std::string>{"ETH", "SOL", "USDT"}));
 }
 
 TEST_F(StreamsTest, ProductLoaderResubscribesEveryCoinEverWatched) {
@@ -112,9 +131,8 @@ TEST_F(StreamsTest, ProductLoaderResubscribesEveryCoinEverWatched) {
   fd->watch({"PEPE"});
   spawn(&Feed::coinbaseProducts);
   ASSERT_TRUE(eventually([&] { return loaderDone(); }));
-  std::lock_guard lock(fd->mu);
-  EXPECT_EQ(fd->cbList, (std::vector<std::string>{"BTC", "ETH"}));
-  EXPECT_EQ(fd->bnList,
+  EXPECT_EQ(fd->streamLists().coinbase, (std::vector<std::string>{"BTC", "ETH"}));
+  EXPECT_EQ(fd->streamLists().binance,
             (std::vector<std::string>{"ADA", "AVAX", "BNB", "DOGE", "DOT", "LINK", "PEPE", "SOL", "XRP"}));
 }
 
@@ -160,7 +178,7 @@ TEST_F(StreamsTest, RefusedAndSilentStreamsLogAndRetryEveryFiveSeconds) {
   e.coinbaseWs = "ws://127.0.0.1:" + std::to_string(test::refusedPort());
   e.binanceWs = "ws://127.0.0.1:" + std::to_string(silent.port());
   makeFeed(e);
-  fd->limits.wsConnectTimeout = milliseconds{400};
+  fd->setLimits({.wsConnectTimeout = milliseconds{400}});
   spawn(&Feed::coinbase);
   spawn(&Feed::binance);
   ASSERT_TRUE(eventually([&] { return logsContaining("[coinbase] ") == 1 && logsContaining("[binance] ") == 1; }));
@@ -242,7 +260,7 @@ TEST_F(StreamsTest, StoppingTheStoreEndsBlockedKeepers) {
   auto e = endpoints();
   e.binanceWs = "ws://127.0.0.1:" + std::to_string(silent.port());
   makeFeed(e);
-  fd->limits.wsConnectTimeout = seconds{30};
+  fd->setLimits({.wsConnectTimeout = seconds{30}});
   spawn(&Feed::coinbase);
   spawn(&Feed::binance);
   ASSERT_TRUE(eventually([&] { return cbWs.openCount() == 1; }));

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/page_policy.h"
 #include "tools/harness/bridge_protocol.h"
 #include "tools/harness/content_type.h"
 
@@ -168,9 +169,13 @@ int BridgeServer::onCallback(lws* wsi, int reasonInt, void* user, void* in, size
       unsigned char buf[LWS_PRE + 1024];
       unsigned char *start = buf + LWS_PRE, *p = start, *end = buf + sizeof buf - 1;
       static const char noStore[] = "no-store";
+      const std::string policy = kPageContentSecurityPolicy;
       if (lws_add_http_common_headers(wsi, HTTP_STATUS_OK, type.c_str(), body->size(), &p, end) ||
           lws_add_http_header_by_name(wsi, reinterpret_cast<const unsigned char*>("cache-control:"),
                                       reinterpret_cast<const unsigned char*>(noStore), sizeof noStore - 1, &p, end) ||
+          lws_add_http_header_by_name(wsi, reinterpret_cast<const unsigned char*>("content-security-policy:"),
+                                      reinterpret_cast<const unsigned char*>(policy.data()),
+                                      static_cast<int>(policy.size()), &p, end) ||
           lws_finalize_write_http_header(wsi, start, &p, end))
         return 1;
       delete s->body;

@@ -1,5 +1,8 @@
 #include "tools/harness/harness_calls.h"
 
+#include "market/feed.h"
+#include "tools/harness/harness_clock.h"
+
 namespace tw::harness {
 
 namespace {
@@ -72,9 +75,19 @@ Json recorded(fake::FakeShell& shell, fake::FakeDesktop& desktop) {
   out["notifications"] = std::move(notes);
   out["clipboard"] = shell.clipboard();
   out["opened"] = shell.openedURLs();
+  out["folders"] = shell.openedFolders();
   Json started = Json::array();
   for (auto& p : desktop.started()) started.push_back({{"path", p.path}, {"args", p.args}});
   out["started"] = std::move(started);
+  out["activated"] = desktop.activated();
+  Json dialogs = Json::array();
+  for (auto& d : shell.openDialogs()) {
+    Json filters = Json::array();
+    for (auto& f : d.filters)
+      filters.push_back({{"name", f.name}, {"patterns", f.patterns}, {"programs", f.programs}});
+    dialogs.push_back({{"title", d.title}, {"filters", std::move(filters)}});
+  }
+  out["openDialogs"] = std::move(dialogs);
   out["tray"] = trayJson(shell.tray());
   out["shortcuts"] = shell.shortcuts();
   out["autostart"] = shell.autostartEnabled();
@@ -126,6 +139,58 @@ void bindHarnessCalls(Registry& registry, fake::FakeShell& shell, fake::FakeDesk
   registry.bindFn("harness.tray", [&shell](std::string item) { return shell.clickTray(item); });
   registry.bindFn("harness.shortcut", [&shell](std::string combination) { return shell.pressShortcut(combination); });
   registry.bindFn("harness.secondLaunch", [&shell]() { shell.secondLaunch(); });
+  registry.bind("harness.openDialog", [&shell](const Json& args) -> Result<Json> {
+    if (!args.is_array() || args.size() != 1 || !(args[0].is_string() || args[0].is_null()))
+      return fail("harness.openDialog: give the chosen path, or null for a cancelled dialog");
+    shell.answerOpenDialog(args[0].is_null() ? std::nullopt : std::optional<std::string>(args[0].get<std::string>()));
+    return Json(nullptr);
+  });
+  registry.bind("harness.topWindows", [&desktop](const Json& args) -> Result<Json> {
+    const char* usage = "harness.topWindows: give a list of {handle, pid, title, owner, visible}";
+    if (!args.is_array() || args.size() != 1 || !args[0].is_array()) return fail(usage);
+    std::vector<TopWindow> windows;
+    for (const Json& j : args[0]) {
+      if (!j.is_object() || !j.contains("handle") || !j["handle"].is_number_unsigned()) return fail(usage);
+      for (const char* number : {"pid", "owner"})
+        if (j.contains(number) && !j[number].is_number_integer()) return fail(usage);
+      for (const char* text : {"title", "className"})
+        if (j.contains(text) && !j[text].is_string()) return fail(usage);
+      if (j.contains("visible") && !j["visible"].is_boolean()) return fail(usage);
+      TopWindow w;
+      w.handle = j["handle"].get<NativeHandle>();
+      w.pid = j.value("pid", int64_t{0});
+      w.title = j.value("title", std::string());
+      w.className = j.value("className", std::string());
+      w.owner = j.value("owner", NativeHandle{0});
+      w.visible = j.value("visible", true);
+      windows.push_back(std::move(w));
+    }
+    desktop.setTopWindows(std::move(windows));
+    return Json(nullptr);
+  });
+  registry.bindFn("harness.processImage", [&desktop](int64_t pid, std::string path) {
+    desktop.setProcessImage(pid, std::move(path));
+  });
+}
+
+void bindHarnessMarket(Registry& registry, SkippingClock& clock, std::function<Feed*()> feed) {
+  registry.bindFn("harness.skipTime", [&clock](int64_t ms) -> Result<void> {
+    if (ms < 0) return fail("harness.skipTime: time only moves ahead");
+    clock.skip(Millis{ms});
+    return {};
+  });
+  registry.bind("harness.price", [feed](const Json& args) -> Result<Json> {
+    if (!args.is_array() || args.size() < 2 || !args[0].is_string() || !args[1].is_number() ||
+        (args.size() > 2 && !args[2].is_number()))
+      return fail("harness.price: give the coin, its price and optionally its opening price");
+    Feed* fd = feed();
+    if (!fd) return fail("harness.price: there is no quote store yet");
+    const double price = args[1].get<double>();
+    const double open = args.size() > 2 ? args[2].get<double>() : price;
+    // As a Coinbase ticker sets it; a coin that no line shows is not kept.
+    fd->set(args[0].get<std::string>(), "Coinbase", "USD", true, price, open, price, price, 1);
+    return Json(nullptr);
+  });
 }
 
 }  // namespace tw::harness

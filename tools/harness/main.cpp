@@ -19,6 +19,7 @@
 #include "tools/harness/bridge_server.h"
 #include "tools/harness/data_folder.h"
 #include "tools/harness/harness_calls.h"
+#include "tools/harness/harness_clock.h"
 #include "tools/harness/options.h"
 
 using namespace tw;
@@ -68,7 +69,9 @@ int main(int argc, char** argv) {
   platform.os = desktop;
   platform.net.http = curlHttpClient();
   platform.net.newWebSocket = lwsWebSocket;
-  platform.clock = realClock();
+  platform.net.newHttpSession = curlHttpSession;
+  auto clock = std::make_shared<harness::SkippingClock>(realClock());
+  platform.clock = clock;
   platform.endpoints = std::move(endpoints);
   platform.configDir = folder->configDir();
 
@@ -94,6 +97,7 @@ int main(int argc, char** argv) {
   startup.openLogFile = true;  // log.txt in the data folder, as the program keeps it
   auto program = startUp(std::move(platform), startup);
   harness::bindHarnessCalls(program->registry, *shell, *desktop);
+  harness::bindHarnessMarket(program->registry, *clock, [svc = program->svc.get()] { return svc->feed.get(); });
   registry = &program->registry;
   shell->onEmit([srv = server->get()](const fake::EmittedEvent& e) { srv->sendEvent(e.name, e.data, e.window); });
 

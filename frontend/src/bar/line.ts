@@ -18,6 +18,7 @@ import {
   textColour,
 } from "../style/vocab";
 import { type Item, buildItem, paintItem } from "./items";
+import "./line.css";
 
 // What a line needs to know about its page.
 export interface LineHost {
@@ -29,6 +30,16 @@ export interface LineHost {
   // Wall-clock time in milliseconds, finer than a millisecond where possible.
   now(): number;
   itemClicked(line: Line, quote: Quote, item: Item): void;
+}
+
+// What a new style asks of a line drawn in the old one, beyond the repaint
+// that every style change gets: rebuilt items, or a new motion layout.
+const REBUILD_KEYS: (keyof LineStyle)[] = ["rows", "show", "icon", "motion"];
+const RELAYOUT_KEYS: (keyof LineStyle)[] = ["speed", "font", "size", "gap", "label", "change"];
+export function styleChange(old: Required<LineStyle>, style: Required<LineStyle>): "rebuild" | "relayout" | "none" {
+  if (REBUILD_KEYS.some((k) => old[k] !== style[k])) return "rebuild";
+  if (RELAYOUT_KEYS.some((k) => old[k] !== style[k])) return "relayout";
+  return "none";
 }
 
 export const STALE_COLOUR = "#F0B90B";
@@ -48,6 +59,8 @@ export interface AlertLook {
 interface Blinking {
   blinking: boolean;
   marked: boolean;
+  // Shown as just fired until the line goes (showFired).
+  held?: boolean;
   timers: ReturnType<typeof setTimeout>[];
 }
 
@@ -158,6 +171,7 @@ export class Line {
       const b = this.blinks.get(str(q.sym));
       if (b?.blinking) item.el.classList.add("blink");
       if (b?.marked) item.el.classList.add("mark");
+      if (b?.held) item.el.classList.add("fired");
       paintItem(item, q, this.style, this.light, false, now);
       el.append(item.el);
       return item;
@@ -477,6 +491,15 @@ export class Line {
         state.timers.push(setTimeout(() => this.unmark(sym, state), look.markMs));
       }, look.flashMs),
     );
+  }
+
+  // Shows a symbol as if its alert had just fired, held still rather than
+  // blinking: the alert colour and the underline, kept across rebuilds.
+  showFired(sym: string): void {
+    const old = this.blinks.get(sym);
+    for (const t of old?.timers ?? []) clearTimeout(t);
+    this.blinks.set(sym, { blinking: false, marked: true, held: true, timers: [] });
+    for (const item of this.itemsOf(sym)) item.el.classList.add("fired", "mark");
   }
 
   private unmark(sym: string, state: Blinking): void {

@@ -3,12 +3,12 @@
 // alerts, card closed). The same code runs in every bar window; the window's
 // name decides which bar it shows.
 import {
-  DEFAULT_STYLE,
   type Fired,
   type LineInfo,
   type LineStyle,
   type Quote,
   type Settings,
+  fullStyle,
   listOf,
   num,
   str,
@@ -16,7 +16,7 @@ import {
 import { type StopSound, playSound, soundSpan } from "../style/sound";
 import { bgColour, isLight, opacityOf, rgba } from "../style/vocab";
 import type { Item } from "./items";
-import { type AlertLook, Line, type LineHost } from "./line";
+import { type AlertLook, Line, type LineHost, styleChange } from "./line";
 import { type Tools, buildTools } from "./tools";
 
 export interface BarBridge {
@@ -29,15 +29,6 @@ const FLOW_EVERY_MS = 2000;
 const STALE_EVERY_MS = 5000;
 const AGES_EVERY_MS = 60_000;
 const FIRST_FLOW_MS = 300;
-
-// Styles that rebuild a line's items, and those that only re-lay out motion.
-const REBUILD_KEYS: (keyof LineStyle)[] = ["rows", "show", "icon", "motion"];
-const RELAYOUT_KEYS: (keyof LineStyle)[] = ["speed", "font", "size", "gap", "label", "change"];
-
-function styleOf(value: unknown): Required<LineStyle> {
-  const s = typeof value === "object" && value !== null ? (value as LineStyle) : {};
-  return { ...DEFAULT_STYLE, ...s };
-}
 
 export class BarPage implements LineHost {
   name = "bar";
@@ -183,7 +174,7 @@ export class BarPage implements LineHost {
   private styleFor(line: Line): Required<LineStyle> {
     const styles = Array.isArray(this.settings.lines) ? this.settings.lines : [];
     const sty = typeof line.info.sty === "number" ? line.info.sty : line.n - 1;
-    return styleOf(styles[sty]);
+    return fullStyle(styles[sty]);
   }
 
   // ---- settings ----
@@ -200,7 +191,7 @@ export class BarPage implements LineHost {
     const hasLeft = this.joined() && this.spanPos > 0;
     const hasRight = this.joined() && this.spanPos < this.spanCount - 1;
     const styles = Array.isArray(s.lines) ? s.lines : [];
-    const first = this.lines[0] ? this.styleFor(this.lines[0]) : styleOf(styles[(this.barNo - 1) * 3]);
+    const first = this.lines[0] ? this.styleFor(this.lines[0]) : fullStyle(styles[(this.barNo - 1) * 3]);
     const firstBg = bgColour(first.bg);
     root.classList.toggle("light", isLight(firstBg));
     this.tools.el.style.background = rgba(firstBg, opacityOf(first.alpha));
@@ -212,8 +203,8 @@ export class BarPage implements LineHost {
       line.repaint(now);
       const old = previous?.get(line);
       if (!old) continue;
-      if (REBUILD_KEYS.some((k) => old[k] !== style[k])) line.relayoutSoon(true, () => Date.now());
-      else if (RELAYOUT_KEYS.some((k) => old[k] !== style[k])) line.relayoutSoon(false, () => Date.now());
+      const change = styleChange(old, style);
+      if (change !== "none") line.relayoutSoon(change === "rebuild", () => Date.now());
     }
     if (!this.take()) this.clearCard();
   }

@@ -1,6 +1,7 @@
 // The symbol card: one quote's figures, kept live from the "quotes" event,
-// with a close mark, Escape, and the link button. Every text from outside
-// (symbol, name, exchange) is set as text.
+// with a close mark, Escape, the link button, and the confirmation of a
+// symbol handed to the trading program. Every text from outside (symbol,
+// name, exchange, program name) is set as text.
 import { type Quote, type Settings, num, str } from "../style/records";
 import { DARK_CHANGE, DASH, cardPriceText, compactNumber, signedPercent } from "../style/vocab";
 
@@ -35,6 +36,8 @@ export class CardPage {
   private readonly rows: Row[];
   private readonly sourceEl = el("p", "source", WAITING);
   private readonly link = el("button", "link");
+  // "BTC copied — paste it in hero4", from the "htssent" event.
+  private readonly sent = el("p", "sent");
   private seq = 0;
 
   constructor(
@@ -64,7 +67,9 @@ export class CardPage {
     this.link.addEventListener("click", () => {
       if (this.sym) void this.bridge.call("OpenLink", this.sym).catch(() => {});
     });
-    card.append(head, this.priceEl, this.chgEl, list, this.sourceEl, this.link);
+    this.sent.hidden = true;
+    this.sent.setAttribute("role", "status");
+    card.append(head, this.priceEl, this.chgEl, list, this.sourceEl, this.sent, this.link);
     root.append(card);
     this.render({});
     window.addEventListener("keydown", (e) => {
@@ -75,6 +80,7 @@ export class CardPage {
   async start(): Promise<void> {
     this.bridge.on("settings", (data) => this.takeSettings(data));
     this.bridge.on("card", (data) => void this.show(str(data)));
+    this.bridge.on("htssent", (data) => this.handedOver(str(data)));
     this.bridge.on("quotes", (data) => {
       if (!Array.isArray(data) || !this.sym) return;
       let latest: Quote | null = null;
@@ -96,6 +102,8 @@ export class CardPage {
   async show(sym: string): Promise<void> {
     const seq = ++this.seq;
     this.sym = sym;
+    this.sent.hidden = true;
+    this.sent.textContent = "";
     this.link.hidden = true;
     this.link.textContent = "";
     this.render({ sym });
@@ -107,6 +115,16 @@ export class CardPage {
     const text = typeof label === "string" ? label : "";
     this.link.textContent = text;
     this.link.hidden = text === "";
+  }
+
+  // The symbol went to the trading program: say so in the button's place
+  // until the next symbol.
+  handedOver(text: string): void {
+    if (!text) return;
+    this.sent.textContent = text;
+    this.sent.title = text;  // a long program name is cut short on the card
+    this.sent.hidden = false;
+    this.link.hidden = true;
   }
 
   render(q: Quote): void {

@@ -96,6 +96,12 @@ export const DEFAULT_STYLE: Required<LineStyle> = {
   sound: "chime",
 };
 
+// A line's style with every field: missing ones take the default.
+export function fullStyle(value: unknown): Required<LineStyle> {
+  const s = typeof value === "object" && value !== null ? (value as LineStyle) : {};
+  return { ...DEFAULT_STYLE, ...s };
+}
+
 // A list of the given JSON value, or an empty one when it is anything else.
 export function listOf<T>(value: unknown): T[] {
   return Array.isArray(value) ? (value.filter((v) => typeof v === "object" && v !== null) as T[]) : [];

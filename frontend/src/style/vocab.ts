@@ -150,16 +150,20 @@ export function currencySign(ccy: unknown): string {
   return Object.prototype.hasOwnProperty.call(CURRENCY_SIGNS, c) ? CURRENCY_SIGNS[c] : "";
 }
 
+// Each label is a sample of the format it names.
 export const CHANGE_FORMATS: readonly Choice[] = [
   { value: "pct", label: "+1.20%" },
   { value: "arrow", label: "▲1.20%" },
-  { value: "abs", label: "+812" },
-  { value: "both", label: "+812  +1.20%" },
+  { value: "abs", label: "+1,024" },
+  { value: "both", label: "+1,024 +1.20%" },
 ];
 
+// Up/down colours. "market" and "greenup" draw alike (green up, red down);
+// "redup" draws red up and blue down (changeColour).
 export const COLOUR_SCHEMES: readonly Choice[] = [
-  { value: "market", label: "Green up, red down" },
-  { value: "redup", label: "Red up, blue down" },
+  { value: "market", label: "Market convention" },
+  { value: "greenup", label: "Green up" },
+  { value: "redup", label: "Red up" },
 ];
 
 export const REPEATS: readonly Choice[] = [

@@ -132,3 +132,108 @@ describe("the card page", () => {
     await bar.close();
   });
 });
+
+describe("the card's link button", () => {
+  type Recorded = {
+    opened: string[];
+    clipboard: string;
+    started: { path: string; args: string[] }[];
+    activated: number[];
+    windows: { name: string; visible: boolean }[];
+  };
+  const recorded = () => call<Recorded>(card, "harness.recorded");
+  const cardVisible = async () => (await recorded()).windows.find((w) => w.name === "card")?.visible;
+  let bar: Page;
+
+  beforeAll(async () => {
+    bar = await openAs(browser, harness, "/?window=bar", { width: 900, height: 40 });
+    await call(bar, "Set", 0, "mouse", "take");
+  });
+  afterAll(async () => {
+    for (const key of ["linkCrypto", "linkIndex"]) await call(bar, "Set", 0, key, "tradingview");
+    await bar?.close();
+  });
+
+  // Opens the card for sym as a click on the bar does, and waits for its button.
+  async function openCard(sym: string) {
+    await call(bar, "OpenCard", "bar", sym, 300);
+    await expect.poll(cardVisible).toBe(true);
+    await expect.poll(() => card.evaluate(() => (window as unknown as { tickwellCard: { sym: string } }).tickwellCard.sym)).toBe(sym);
+  }
+  const button = () => card.locator("button.link");
+
+  it("labels the button by the target of the symbol's kind, and opens its address", async () => {
+    await openCard("SPX");
+    await expect.poll(() => button().textContent()).toBe("Open TradingView chart ↗");
+    await button().click();
+    await expect.poll(async () => (await recorded()).opened.at(-1)).toBe("https://www.tradingview.com/chart/?symbol=SP%3ASPX");
+    await expect.poll(cardVisible).toBe(false);
+
+    await call(bar, "Set", 0, "linkIndex", "yahoo");
+    await openCard("GOLD");
+    await expect.poll(() => button().textContent()).toBe("Open Yahoo Finance ↗");
+    await button().click();
+    await expect.poll(async () => (await recorded()).opened.at(-1)).toBe("https://finance.yahoo.com/quote/GC=F");
+
+    await call(bar, "Set", 0, "linkCrypto", "exchange");
+    await openCard("BTC");
+    await expect.poll(() => button().textContent()).toBe("Open The exchange's trade page ↗");
+  });
+
+  it("opens my own address with the symbol put in, and refuses one that is no web address", async () => {
+    await call(bar, "Set", 0, "linkIndex", "custom");
+    await openCard("SPX");
+    // No address typed yet: no button.
+    await expect.poll(() => button().isHidden()).toBe(true);
+    await call(bar, "Set", 0, "linkIndexURL", "https://charts.example.test/{SYM}?s={sym}");
+    await openCard("NDX");
+    await expect.poll(() => button().textContent()).toBe("Open my page ↗");
+    await button().click();
+    await expect.poll(async () => (await recorded()).opened.at(-1)).toBe("https://charts.example.test/NDX?s=ndx");
+
+    const before = (await recorded()).opened.length;
+    await call(bar, "Set", 0, "linkIndexURL", "javascript:alert('{SYM}')");
+    await openCard("SPX");
+    await expect.poll(() => button().textContent()).toBe("Open my page ↗");
+    await button().click();
+    // The card closes; nothing is opened.
+    await expect.poll(cardVisible).toBe(false);
+    expect((await recorded()).opened.length).toBe(before);
+  });
+
+  it("hands the symbol to the trading program and says so on the card", async () => {
+    await call(bar, "Set", 0, "linkCrypto", "hts");
+    // No program chosen: no button.
+    await openCard("ETH");
+    await expect.poll(() => button().isHidden()).toBe(true);
+
+    await call(bar, "harness.openDialog", "/opt/hero/hero4.bin");
+    await call(bar, "PickHTS");
+    await openCard("ETH");
+    await expect.poll(() => button().textContent()).toBe("Open in hero4 →");
+    expect(await card.locator(".sent").isHidden()).toBe(true);
+    await button().click();
+    await expect.poll(() => card.textContent(".sent")).toBe("ETH copied — paste it in hero4");
+    expect(await card.getAttribute(".sent", "role")).toBe("status");
+    // In the button's place.
+    expect(await button().isHidden()).toBe(true);
+    let rec = await recorded();
+    expect(rec.clipboard).toBe("ETH");
+    expect(rec.started).toEqual([{ path: "/opt/hero/hero4.bin", args: [] }]);
+    expect(await cardVisible()).toBe(false);
+
+    // Running now: its window is brought to the front instead.
+    await call(bar, "harness.processImage", 4242, "/opt/hero/hero4.bin");
+    await call(bar, "harness.topWindows", [{ handle: 77, pid: 4242, title: "Hero 4" }]);
+    await openCard("BTC");
+    // The next symbol clears the last confirmation.
+    expect(await card.locator(".sent").isHidden()).toBe(true);
+    await expect.poll(() => button().textContent()).toBe("Open in hero4 →");
+    await button().click();
+    await expect.poll(() => card.textContent(".sent")).toBe("BTC copied — paste it in hero4");
+    rec = await recorded();
+    expect(rec.clipboard).toBe("BTC");
+    expect(rec.activated).toEqual([77]);
+    expect(rec.started.length).toBe(1);
+  });
+});

@@ -67,20 +67,6 @@ function collected(page: Page, event: string): Promise<unknown[]> {
 }
 
 describe("pages against the harness", () => {
-  it("serves each placeholder page, which knows its window and makes a round trip", async () => {
-    for (const [path, window] of [
-      ["/settings.html?window=settings", "settings"],
-    ]) {
-      const page = await open(path);
-      expect(await page.evaluate(() => document.body.dataset.state)).toBe("ready");
-      expect(await page.textContent("#window")).toBe(window);
-      expect(await page.textContent("body")).toContain("placeholder");
-      // The probe's answer is the settings record (shortened for the eye).
-      expect(await page.textContent("#result")).toMatch(/^\{".*"volume":/);
-      await page.close();
-    }
-  });
-
   it("changes a setting through the bridge: answer, stored file and the settings event", async () => {
     const page = await open("/settings.html?window=settings");
     await collect(page, "settings");
@@ -88,9 +74,9 @@ describe("pages against the harness", () => {
     expect(set.result.volume).toBe(30);
     const got = (await call(page, "Settings")) as { result: { volume: number } };
     expect(got.result.volume).toBe(30);
-    await page.waitForFunction(() => document.body.dataset.event === "settings");
-    const events = (await collected(page, "settings")) as Array<{ volume: number }>;
-    expect(events.at(-1)?.volume).toBe(30);
+    await expect
+      .poll(async () => ((await collected(page, "settings")) as Array<{ volume: number }>).at(-1)?.volume)
+      .toBe(30);
     const stored = JSON.parse(readFileSync(join(harness.data, "settings.json"), "utf8"));
     expect(stored.volume).toBe(30);
     await page.close();
@@ -163,11 +149,49 @@ describe("pages against the harness", () => {
 
   it("sets text from outside as text, never as markup", async () => {
     const page = await open("/settings.html?window=settings");
-    await call(page, "harness.emit", "settings", { name: "<img src=x onerror=alert(1)>" }, "settings");
-    await page.waitForFunction(() => document.querySelector("#event")!.textContent!.includes("<img"));
+    const name = "<img src=x onerror=alert(1)>";
+    await call(page, "harness.emit", "layout", [{ name, kind: "crypto", keys: [], sty: 0 }], "settings");
+    await expect.poll(() => page.textContent('[data-tab="1"] .tab-sub')).toBe(name);
     expect(await page.locator("img").count()).toBe(0);
     await page.close();
   });
+});
+
+describe("the pages' content security policy", () => {
+  it.each(["/index.html?window=bar", "/card.html?window=card", "/settings.html?window=settings", "/studio.html?window=studio"])(
+    "%s comes with the policy and breaks none of it",
+    async (path) => {
+      const page = await browser.context.newPage();
+      const violations: string[] = [];
+      page.on("console", (m) => {
+        if (/Content Security Policy/i.test(m.text())) violations.push(m.text());
+      });
+      const response = await page.goto(harness.url + path);
+      expect(response?.headers()["content-security-policy"]).toContain("script-src 'self'");
+      await page.waitForFunction(
+        () => document.body.dataset.state === "ready" || document.body.dataset.state === "error",
+        undefined,
+        { polling: 50 },
+      );
+      expect(violations).toEqual([]);
+      // What the policy refuses: a script written into the page, and a
+      // request to another origin.
+      const refused = await page.evaluate(async () => {
+        const s = document.createElement("script");
+        s.textContent = "window.inlineRan = true";
+        document.head.appendChild(s);
+        let fetched = true;
+        try {
+          await fetch("http://198.51.100.1/");
+        } catch {
+          fetched = false;
+        }
+        return { inline: (window as unknown as { inlineRan?: boolean }).inlineRan === true, fetched };
+      });
+      expect(refused).toEqual({ inline: false, fetched: false });
+      await page.close();
+    },
+  );
 });
 
 describe("the harness's server", () => {

@@ -9,21 +9,22 @@ function webkitEnv(windowName?: unknown) {
     webkit: { messageHandlers: { tickwell: { postMessage: (m: string) => void posted.push(m) } } },
   };
   if (windowName !== undefined) env.__tickwellWindow = windowName;
-  const sent = () => posted.map((m) => JSON.parse(m) as { id: number; call: string; args: unknown[] });
+  env.__tickwellToken = "t0k3n";
+  const sent = () => posted.map((m) => JSON.parse(m) as { id: number; call: string; args: unknown[]; token: string });
   const receive = (msg: unknown) => env.__tickwell!.receive(msg);
   return { env, posted, sent, receive };
 }
 
 describe("bridge over WebKit", () => {
-  it("posts each call as a JSON string with its id, name and arguments", () => {
+  it("posts each call as a JSON string with its id, name, arguments and the window's token", () => {
     const w = webkitEnv("settings");
     const b = createBridge(w.env);
     void b.call("Set", 0, "volume", "30");
     void b.call("Settings");
     expect(w.posted.every((m) => typeof m === "string")).toBe(true);
     const [first, second] = w.sent();
-    expect(first).toEqual({ id: first.id, call: "Set", args: [0, "volume", "30"] });
-    expect(second).toEqual({ id: second.id, call: "Settings", args: [] });
+    expect(first).toEqual({ id: first.id, call: "Set", args: [0, "volume", "30"], token: "t0k3n" });
+    expect(second).toEqual({ id: second.id, call: "Settings", args: [], token: "t0k3n" });
     expect(second.id).not.toBe(first.id);
   });
 

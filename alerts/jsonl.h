@@ -1,0 +1,32 @@
+#pragma once
+// The alert and change logs: JSON Lines files that only ever grow at the end,
+// read whole, and rewritten only when old records are pruned.
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/clock.h"
+
+namespace tw {
+
+// Largest log read into memory; a larger file reads as missing.
+inline constexpr size_t kMaxLogBytes = 512u << 20;
+
+// Calls handler with every piece of the file between line feeds that is not
+// blank (the piece itself, untrimmed). A missing or unreadable file calls
+// nothing.
+void readLines(const std::string& path, const std::function<void(std::string_view line)>& handler);
+
+// Appends text (whole lines, each ended by a line feed) in one write,
+// creating the file with mode 0644. When the file ends in a torn line (a
+// crash in the middle of an earlier append) a line feed goes first, so the
+// new lines stay whole. False when the file cannot be opened or written.
+bool appendLines(const std::string& path, std::string text);
+
+// Drops every line whose JSON object has a "time" in RFC 3339 strictly before
+// cutoff. Other lines, including those that are not JSON, are kept. The file
+// is rewritten (atomically) only when a line was dropped; a torn last line is
+// then left out. Returns the number of lines dropped.
+size_t pruneLines(const std::string& path, WallTime cutoff);
+
+}  // namespace tw

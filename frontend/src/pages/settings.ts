@@ -1,4 +1,0 @@
-import "../placeholder.css";
-import { showPlaceholder } from "../placeholder";
-
-showPlaceholder("Settings");
