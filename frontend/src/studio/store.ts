@@ -2,7 +2,7 @@
 // and what is open on the screen; the actions the views call; start-up,
 // polling and mirroring to the back end.
 import { indexItems, koreanStocks, MAX_EXCHANGES, publishers, sampleCoins, userPublisher, usStocks, etfs } from "./catalogue";
-import { firstStartDoc, highestId, loadDoc, withAlertIds, type Alert, type Comp, type Deck, type StudioDoc } from "./doc";
+import { firstStartDoc, highestId, loadDoc, withAlertIds, type Alert, type Comp, type Deck, type Loaded, type StudioDoc } from "./doc";
 import * as E from "./edits";
 import { mergeMarket, pollOnce, UNKNOWN_OPERATION, type Source } from "./live";
 import { Mirror, type Caller } from "./mirror";
@@ -35,9 +35,19 @@ export interface DialogState {
   back: HTMLElement | null;
 }
 
+// Why the page leaves the stored document alone and mirrors nothing:
+// - "unreadable": the back end could not read studio.json (reason names it);
+// - "damaged": it was read, but it is not a whole studio document;
+// - "lost": there is none, yet the bar shows decks that only this page
+//   publishes; starting afresh would wipe them, so only the user may.
+export interface Blocked {
+  why: "unreadable" | "damaged" | "lost";
+  reason: string;
+}
+
 export interface UiState {
   phase: "loading" | "ready" | "blocked";
-  blocked: string; // why the stored document is left alone
+  blocked: Blocked | null;
   doc: StudioDoc;
   cat: Catalogue;
   brokers: Broker[];
@@ -63,10 +73,13 @@ function initialCatalogue(): Catalogue {
 
 type Listener = () => void;
 
+// A failed call's text, without the "Error: " a thrown Error would add.
+const errorText = (e: unknown) => String(e).replace(/^Error: /, "");
+
 export class Studio {
   state: UiState = {
     phase: "loading",
-    blocked: "",
+    blocked: null,
     doc: firstStartDoc(),
     cat: initialCatalogue(),
     brokers: [],
@@ -147,17 +160,12 @@ export class Studio {
 
   async start(): Promise<void> {
     await this.loadBrokers();
-    let loaded: ReturnType<typeof loadDoc>;
+    let loaded: Loaded | { kind: "unreadable"; reason: string };
     try {
       loaded = loadDoc(String((await this.call("StudioLoad")) ?? ""));
     } catch (e) {
-      loaded = { kind: "bad", reason: `Tickwell could not read it (${String(e)})` };
+      loaded = { kind: "unreadable", reason: errorText(e) };
     }
-    if (loaded.kind === "empty" && (await this.barHasDecks()))
-      // Only this page publishes decks: a bar that shows some while the
-      // document is empty means the document was lost or could not be read.
-      // Starting afresh would also wipe the bar's lines, so the user decides.
-      loaded = { kind: "bad", reason: "it is missing or could not be read, while the bar still shows decks made with it" };
     const cat = { ...this.state.cat, stocks: this.withKoreanStocks(this.state.cat.stocks) };
     if (loaded.kind === "ok") {
       const doc = loaded.doc;
@@ -166,14 +174,14 @@ export class Studio {
       this.ids = { c: highestId(doc.comps.map((c) => c.id), "c"), d: highestId(doc.decks.map((d) => d.id), "d") };
       this.set({ doc, cat: { ...cat, rev: cat.rev + 1 }, phase: "ready" });
     } else {
+      let blocked: Blocked | null = null;
+      if (loaded.kind === "unreadable") blocked = { why: "unreadable", reason: loaded.reason };
+      else if (loaded.kind === "bad") blocked = { why: "damaged", reason: loaded.reason };
+      else if (await this.barHasDecks())
+        blocked = { why: "lost", reason: "it is missing, while the bar still shows decks made with it" };
       const doc = firstStartDoc();
       this.ids = { c: highestId(doc.comps.map((c) => c.id), "c"), d: 0 };
-      this.set({
-        doc,
-        cat: { ...cat, rev: cat.rev + 1 },
-        phase: loaded.kind === "empty" ? "ready" : "blocked",
-        blocked: loaded.kind === "bad" ? loaded.reason : "",
-      });
+      this.set({ doc, cat: { ...cat, rev: cat.rev + 1 }, phase: blocked ? "blocked" : "ready", blocked });
     }
     await this.poll(true);
     this.schedulePoll();
@@ -210,9 +218,14 @@ export class Studio {
     this.set({ missing: new Set([...this.state.missing, op]) });
   }
 
-  // The user chose to start over: the unreadable document will be replaced.
+  // The user chose to start afresh after the document was lost. A document
+  // that is there but unreadable or damaged is never replaced from here.
   startOver(): void {
-    this.set({ phase: "ready", blocked: "" });
+    if (this.state.blocked?.why === "lost") this.set({ phase: "ready", blocked: null });
+  }
+
+  async openDataFolder(): Promise<void> {
+    await this.call("OpenDataFolder").catch(() => undefined);
   }
 
   // ---- live data ---------------------------------------------------------

@@ -2,7 +2,7 @@
 // with a loopback Coinbase for market lists and live prices: a ranking
 // component becomes a deck with an alert on line 2 of the first bar, the bar
 // page runs it with live quotes, and a reload finds everything as it was.
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { Page } from "playwright-core";
@@ -152,26 +152,62 @@ describe("a studio document the page cannot read", () => {
   // One studio window at a time, as in the program.
   beforeAll(() => studio?.close());
 
+  const file = () => join(harness.data, "studio.json");
+  const asFile = (text: string) => () => writeFileSync(file(), text);
+  const asFolder = () => mkdirSync(file());
+  const content = () => (statSync(file()).isDirectory() ? "(a folder)" : stored("studio.json"));
+
+  // Opens the studio and records the names of the calls it sends.
+  async function openWatched(): Promise<{ page: Page; sent: string[] }> {
+    const page = await browser.context.newPage();
+    await page.setViewportSize(SIZE);
+    const sent: string[] = [];
+    page.on("websocket", (ws) =>
+      ws.on("framesent", (f) => {
+        try {
+          const name = JSON.parse(String(f.payload)).call;
+          if (typeof name === "string") sent.push(name);
+        } catch {
+          // not a call
+        }
+      }),
+    );
+    await page.goto(harness.url + "/studio.html?window=studio");
+    await page.waitForFunction(() => document.body.dataset.state === "ready");
+    return { page, sent };
+  }
+
   it.each([
-    ["cut off", '{"comps":[{"id":"c1","mk":"CR"', "not readable JSON"],
-    ["foreign", '{"theme":"dark"}', "not a studio document"],
-  ])("a %s document is reported and never overwritten", async (_, text, reason) => {
-    writeFileSync(join(harness.data, "studio.json"), text);
+    ["a cut-off document", asFile('{"comps":[{"id":"c1","mk":"CR"'), "not readable JSON"],
+    ["a foreign document", asFile('{"theme":"dark"}'), "not a studio document"],
+    ["a folder where the file should be", asFolder, "studio.json: not a file"],
+  ])("%s is reported, and nothing is saved, published or announced", async (_, put, reason) => {
+    rmSync(file(), { recursive: true, force: true });
+    put();
+    const before = content();
     const linesBefore = stored("lines.json");
-    const page = await openAs(browser, harness, "/studio.html?window=studio", SIZE);
+    const { page, sent } = await openWatched();
     expect(await page.getAttribute("body", "data-phase")).toBe("blocked");
-    expect(await page.getByRole("alert").textContent()).toContain(reason);
-    // Work on the page is not saved or published.
-    await page.getByRole("button", { name: "New holdings component" }).click();
-    await page.waitForTimeout(800);
-    expect(stored("studio.json")).toBe(text);
-    expect(stored("lines.json")).toBe(linesBefore);
-    // Starting over is the user's explicit choice.
-    await page.getByRole("button", { name: "Start over…" }).click();
+    const alert = page.getByRole("alert");
+    expect(await alert.textContent()).toContain(reason);
+    // The workspace is not drawn: nothing can be built that would be lost.
+    expect(await page.locator(".cols").count()).toBe(0);
+    expect(await page.getByRole("button", { name: "Search" }).isDisabled()).toBe(true);
+    await page.keyboard.press("Control+k");
+    expect(await page.locator(".search").count()).toBe(0);
+    // A document that is there is never replaced from the page.
+    expect(await alert.getByRole("button", { name: "Start over…" }).count()).toBe(0);
+    await alert.getByRole("button", { name: "Try again" }).focus();
     await page.keyboard.press("Enter");
-    await expect.poll(() => stored("studio.json"), { timeout: 5000 }).not.toBe(text);
-    expect(JSON.parse(stored("studio.json")).comps.length).toBe(2);
+    await page.waitForFunction(() => document.body.dataset.state === "ready");
+    expect(await page.getAttribute("body", "data-phase")).toBe("blocked");
+    await page.waitForTimeout(800);
+    expect(sent).toContain("StudioLoad");
+    expect(sent.filter((n) => ["StudioSave", "StudioPublish", "WantMarkets"].includes(n))).toEqual([]);
+    expect(content()).toBe(before);
+    expect(stored("lines.json")).toBe(linesBefore);
     await page.close();
+    rmSync(file(), { recursive: true, force: true });
   });
 });
 
@@ -187,7 +223,7 @@ describe("a missing studio document while the bar shows decks", () => {
   it("is not taken for a first start: the bar's lines stay", async () => {
     const page = await openAs(browser, own, "/studio.html?window=studio", SIZE);
     expect(await page.getAttribute("body", "data-phase")).toBe("blocked");
-    expect(await page.getByRole("alert").textContent()).toContain("missing or could not be read");
+    expect(await page.getByRole("alert").textContent()).toContain("could not be found");
     await page.waitForTimeout(800);
     expect(readFileSync(join(own.data, "lines.json"), "utf8")).toBe(lines);
     expect((await call<{ name: string }[]>(page, "Layout")).map((l) => l.name)).toEqual(["Kept"]);

@@ -2,6 +2,8 @@
 // search, context menus, confirmation dialogs, text from outside shown as
 // text, the report and live sources that are not offered, and ids after a
 // reload.
+import { writeFileSync } from "node:fs";
+import { join } from "node:path";
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { call, openAs } from "./bar_helpers";
@@ -11,8 +13,16 @@ let harness: Harness;
 let browser: Browser;
 let page: Page;
 
+// One fired alert and one deck change in the logs the report reads, with
+// names that look like markup.
+const FIRED = { time: "2026-03-02T10:15:00+00:00", mk: "CR", deck: "<b>Night</b>", sym: "BTC", cond: "up", value: 70000, grade: 3, text: "BTC crosses above <i>70,000</i>", ch: "Toast + sound" };
+const CHANGE = { time: "2026-03-01T09:00:00+00:00", mk: "CR", deck: "<b>Night</b>", sym: "SOL", kind: "in" };
+
 beforeAll(async () => {
-  harness = await startHarness(["--monitors", "1920x1080"]);
+  harness = await startHarness(["--monitors", "1920x1080"], (data) => {
+    writeFileSync(join(data, "alerts.jsonl"), JSON.stringify(FIRED) + "\n");
+    writeFileSync(join(data, "changes.jsonl"), JSON.stringify(CHANGE) + "\n");
+  });
   browser = await startBrowser();
   page = await openAs(browser, harness, "/studio.html?window=studio", { width: 1200, height: 700 });
 });
@@ -84,8 +94,22 @@ describe("the studio from the keyboard", () => {
     await expect.poll(() => notice.textContent(), { timeout: 10000 }).toContain("Live stock prices are not available in this version of Tickwell.");
     expect(await notice.textContent()).toContain("Not on the bar yet.");
     expect(await page.locator(".conn-line").textContent()).toContain("No broker connected — stock lists stay empty");
+  });
+
+  it("shows the record of fired alerts and deck changes in the report, as text", async () => {
     await page.getByRole("tab", { name: "Report" }).click();
-    await expect.poll(() => page.locator(".report-view").textContent()).toContain("keeps no record of fired alerts");
+    const view = page.locator(".report-view");
+    await expect.poll(() => view.locator(".history").textContent().catch(() => "")).toContain("1 alert · 1 deck change");
+    const rows = async (caption: string) =>
+      view.locator("table", { has: page.locator("caption", { hasText: caption }) }).locator("tbody tr").allInnerTexts();
+    const [fired] = await rows("Alert log");
+    expect(fired).toContain("BTC crosses above <i>70,000</i>");
+    expect(fired).toContain("Toast + sound");
+    const [change] = await rows("Deck changes");
+    expect(change).toContain("<b>Night</b>");
+    expect(change).toContain("added");
+    expect(await view.locator("b, i").count()).toBe(0);
+    await page.getByRole("tab", { name: /Crypto/ }).click();
   });
 
   it("gives components made after a reload ids no loaded component has", async () => {

@@ -2,7 +2,7 @@
 // (or the report), and the overlays. Global keys: Ctrl+K opens the search,
 // Escape closes the topmost overlay.
 import { useEffect, useReducer } from "preact/hooks";
-import type { Studio, UiState } from "../store";
+import type { Blocked, Studio, UiState } from "../store";
 import { MARKET_INFO, MARKETS, type Mk } from "../vocab";
 import { ComponentsColumn } from "./ComponentsColumn";
 import { StudioContext, useStudio } from "./context";
@@ -39,8 +39,10 @@ function missingNote(mk: Mk, s: UiState): string {
   return "";
 }
 
+// Search and the settings panel work on the studio, so they wait until it is open.
 function TopBar() {
-  const { studio } = useStudio();
+  const { studio, s } = useStudio();
+  const open = s.phase === "ready";
   return (
     <header class="top">
       <div class="brand">
@@ -48,42 +50,68 @@ function TopBar() {
         <span class="flow">Components → Decks → Ticker</span>
       </div>
       <Guide />
-      <button type="button" class="search-btn" onClick={() => studio.set({ searchOpen: true })} aria-keyshortcuts="Control+K">
+      <button type="button" class="search-btn" disabled={!open} onClick={() => studio.set({ searchOpen: true })} aria-keyshortcuts="Control+K">
         <span aria-hidden="true">⌕</span> Search <kbd>Ctrl K</kbd>
       </button>
-      <button type="button" class="icon gear" aria-label="Settings" title="Settings" onClick={() => studio.set({ panel: "Connections" })}>
+      <button type="button" class="icon gear" aria-label="Settings" title="Settings" disabled={!open} onClick={() => studio.set({ panel: "Connections" })}>
         ⚙
       </button>
     </header>
   );
 }
 
+// What the page says when it leaves the stored document alone. Only a lost
+// document may be started afresh from here; one that is there is never
+// written over, so the user moves it aside (or repairs it) and tries again.
+const BLOCKED_TEXT: Record<Blocked["why"], { head: string; next: string }> = {
+  unreadable: {
+    head: "Your studio could not be opened",
+    next: "Nothing is saved or sent to the bar from this window, so the file stays exactly as it is. When it can be read again, choose Try again.",
+  },
+  damaged: {
+    head: "Your studio document could not be read",
+    next: "It is left exactly as it is: nothing is saved or sent to the bar from this window. To start afresh, move studio.json out of the data folder (keep it if you want to repair it), then choose Try again.",
+  },
+  lost: {
+    head: "Your studio document could not be found",
+    next: "The bar's lines are left as they are, and nothing is saved or sent to the bar until you choose to start over.",
+  },
+};
+
 function Blocked() {
   const { studio, s } = useStudio();
-  if (s.phase !== "blocked") return null;
+  if (s.phase !== "blocked" || !s.blocked) return null;
+  const { why, reason } = s.blocked;
+  const text = BLOCKED_TEXT[why];
   return (
     <div class="blocked" role="alert">
       <p>
-        <b>Your studio document could not be read:</b> {s.blocked}. It is left exactly as it is — nothing you do here is saved or sent to the bar
-        until you choose to start over.
+        <b>{text.head}:</b> <span class="blocked-reason">{reason}</span>.
       </p>
+      <p>{text.next}</p>
       <div class="blocked-buttons">
         <button type="button" onClick={() => location.reload()}>
           Try again
         </button>
-        <button
-          type="button"
-          onClick={() =>
-            studio.confirm(
-              "Start over with an empty studio?",
-              ["The unreadable studio document (studio.json in the data folder) is replaced by the new studio at your next change.", "Copy the file somewhere else first if you want to keep it."],
-              "Start over",
-              () => studio.startOver(),
-            )
-          }
-        >
-          Start over…
-        </button>
+        {why === "lost" ? (
+          <button
+            type="button"
+            onClick={() =>
+              studio.confirm(
+                "Start over with an empty studio?",
+                ["The decks on the bar were made with the lost studio document; they are taken off the bar at your next change."],
+                "Start over",
+                () => studio.startOver(),
+              )
+            }
+          >
+            Start over…
+          </button>
+        ) : (
+          <button type="button" onClick={() => void studio.openDataFolder()}>
+            Open data folder
+          </button>
+        )}
       </div>
     </div>
   );
@@ -176,7 +204,7 @@ export function App({ studio }: { studio: Studio }) {
       const st = studio.state;
       if ((e.ctrlKey || e.metaKey) && e.key.toLowerCase() === "k") {
         e.preventDefault();
-        if (!st.dialog && !st.menu) studio.set({ searchOpen: true, panel: null });
+        if (st.phase === "ready" && !st.dialog && !st.menu) studio.set({ searchOpen: true, panel: null });
       } else if (e.key === "Escape") {
         if (st.dialog) studio.closeDialog();
         else if (st.menu) studio.closeMenu();
@@ -201,9 +229,9 @@ export function App({ studio }: { studio: Studio }) {
           </p>
         )}
         <Blocked />
-        {s.phase !== "loading" && <MarketTabs />}
-        {s.phase !== "loading" && <Notice />}
-        {s.phase === "loading" ? null : s.view === "report" ? (
+        {s.phase === "ready" && <MarketTabs />}
+        {s.phase === "ready" && <Notice />}
+        {s.phase !== "ready" ? null : s.view === "report" ? (
           <ReportView />
         ) : (
           <main class="cols">
