@@ -12,6 +12,8 @@ import { startBrowser, startHarness, type Browser, type Harness } from "./harnes
 let harness: Harness;
 let browser: Browser;
 let page: Page;
+// What the page's content security policy refused while the tests ran.
+const refused: string[] = [];
 
 // One fired alert and one deck change in the logs the report reads, with
 // names that look like markup.
@@ -24,6 +26,9 @@ beforeAll(async () => {
     writeFileSync(join(data, "changes.jsonl"), JSON.stringify(CHANGE) + "\n");
   });
   browser = await startBrowser();
+  browser.context.on("console", (m) => {
+    if (/Content Security Policy/i.test(m.text())) refused.push(m.text());
+  });
   page = await openAs(browser, harness, "/studio.html?window=studio", { width: 1200, height: 700 });
 });
 
@@ -128,5 +133,11 @@ describe("the studio from the keyboard", () => {
     const ids: string[] = JSON.parse(await call<string>(page, "StudioLoad")).comps.map((c: { id: string }) => c.id);
     // c2 (the duplicate) and c4 were deleted before the reload; the loaded c3 is the highest.
     expect(ids).toEqual(["c1", "c3", "c4"]);
+  });
+});
+
+describe("the page's content security policy", () => {
+  it("refused nothing the studio did in the tests above", () => {
+    expect(refused).toEqual([]);
   });
 });
