@@ -32,9 +32,16 @@ width=$(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1]; exit }')
 xdotool mousemove $((width - 22 - 9)) 15
 sleep 1
 xdotool click 1
-sleep 6
+# The window appears first; the page then needs a while to start, longer on
+# a busy machine (TICKWELL_SHOT_SETTLE seconds, 15 unless given).
+found=""
+for _ in $(seq 30); do
+  found=$(xdotool search --name "^Tickwell Studio$" 2>/dev/null | head -1)
+  [ -n "$found" ] && break
+  sleep 1
+done
+sleep "${TICKWELL_SHOT_SETTLE:-15}"
 import -window root "$shot" 2>/dev/null
-found=$(xdotool search --name "^Tickwell Studio$" 2>/dev/null | head -1)
 kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
 rm -rf "$home"
