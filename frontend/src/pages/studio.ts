@@ -1,4 +1,2 @@
-import "../placeholder.css";
-import { showPlaceholder } from "../placeholder";
-
-showPlaceholder("Studio");
+// The studio window (see studio/main.tsx).
+import "../studio/main";

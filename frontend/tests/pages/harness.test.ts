@@ -67,18 +67,6 @@ function collected(page: Page, event: string): Promise<unknown[]> {
 }
 
 describe("pages against the harness", () => {
-  it("serves each placeholder page, which knows its window and makes a round trip", async () => {
-    for (const [path, window] of [["/studio.html?window=studio", "studio"]]) {
-      const page = await open(path);
-      expect(await page.evaluate(() => document.body.dataset.state)).toBe("ready");
-      expect(await page.textContent("#window")).toBe(window);
-      expect(await page.textContent("body")).toContain("placeholder");
-      // The probe's answer is the settings record (shortened for the eye).
-      expect(await page.textContent("#result")).toMatch(/^\{".*"volume":/);
-      await page.close();
-    }
-  });
-
   it("changes a setting through the bridge: answer, stored file and the settings event", async () => {
     const page = await open("/settings.html?window=settings");
     await collect(page, "settings");

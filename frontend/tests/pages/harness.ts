@@ -1,6 +1,6 @@
 // Starts tickwell-harness and a headless Chromium for the page tests.
 import { spawn, type ChildProcess } from "node:child_process";
-import { existsSync, mkdtempSync, rmSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -26,9 +26,14 @@ export interface Harness {
   stop(): Promise<number | null>;
 }
 
-export async function startHarness(extra: string[] = []): Promise<Harness> {
+// prepare, when given, may put files into the data folder before the program starts.
+export async function startHarness(extra: string[] = [], prepare?: (data: string) => void): Promise<Harness> {
   const root = mkdtempSync(join(tmpdir(), "tickwell-pages-"));
   const data = join(root, "data");
+  if (prepare) {
+    mkdirSync(data, { recursive: true });
+    prepare(data);
+  }
   const proc = spawn(harnessPath(), ["--data", data, "--port", "0", ...extra], {
     stdio: ["ignore", "pipe", "pipe"],
   });

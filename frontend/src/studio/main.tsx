@@ -1,0 +1,26 @@
+// The studio window's page: starts the studio against the back end and
+// draws it.
+import { render } from "preact";
+import { call, on } from "../bridge";
+import { Studio } from "./store";
+import { App } from "./ui/App";
+import "./studio.css";
+
+const studio = new Studio((name, ...args) => call(name, ...args), on);
+const body = document.body;
+body.dataset.state = "loading";
+body.dataset.app = "1"; // running inside Tickwell (or its harness), not as a plain file
+render(<App studio={studio} />, body);
+studio.start().then(
+  () => {
+    body.dataset.state = "ready";
+    body.dataset.phase = studio.state.phase;
+  },
+  (e: unknown) => {
+    body.dataset.state = "error";
+    console.error("the studio could not start", e);
+  },
+);
+studio.subscribe(() => (body.dataset.phase = studio.state.phase));
+// Page tests and the benchmark reach the studio through this.
+(globalThis as unknown as { tickwellStudio: Studio }).tickwellStudio = studio;

@@ -1,0 +1,437 @@
+// The studio page's state: the document, the catalogue with its live data,
+// and what is open on the screen; the actions the views call; start-up,
+// polling and mirroring to the back end.
+import { indexItems, koreanStocks, MAX_EXCHANGES, publishers, sampleCoins, userPublisher, usStocks, etfs } from "./catalogue";
+import { firstStartDoc, highestId, loadDoc, withAlertIds, type Alert, type Comp, type Deck, type Loaded, type StudioDoc } from "./doc";
+import * as E from "./edits";
+import { mergeMarket, pollOnce, UNKNOWN_OPERATION, type Source } from "./live";
+import { Mirror, type Caller } from "./mirror";
+import type { Catalogue, RuleCtx } from "./rules";
+import type { Kind, Mk } from "./vocab";
+
+export interface Broker {
+  name: string;
+  env: string;
+}
+
+export interface MenuItem {
+  label: string;
+  run?: () => void; // absent for a disabled entry
+  title?: string;
+}
+
+export interface MenuState {
+  x: number;
+  y: number;
+  title: string;
+  items: MenuItem[];
+  back: HTMLElement | null; // where focus returns when the menu closes
+}
+
+export interface DialogState {
+  title: string;
+  body: string[];
+  confirm?: { label: string; run: () => void; danger?: boolean };
+  back: HTMLElement | null;
+}
+
+// Why the page leaves the stored document alone and mirrors nothing:
+// - "unreadable": the back end could not read studio.json (reason names it);
+// - "damaged": it was read, but it is not a whole studio document;
+// - "lost": there is none, yet the bar shows decks that only this page
+//   publishes; starting afresh would wipe them, so only the user may.
+export interface Blocked {
+  why: "unreadable" | "damaged" | "lost";
+  reason: string;
+}
+
+export interface UiState {
+  phase: "loading" | "ready" | "blocked";
+  blocked: Blocked | null;
+  doc: StudioDoc;
+  cat: Catalogue;
+  brokers: Broker[];
+  missing: ReadonlySet<string>; // operations this back end does not offer
+  view: "work" | "report";
+  deckTab: "syms" | "alerts";
+  ticker: number;
+  panel: string | null; // the open section of the settings panel
+  menu: MenuState | null;
+  dialog: DialogState | null;
+  searchOpen: boolean;
+  highlight: string | null;
+  focus: string | null; // id of a field to focus after the next render
+  newGrade: number;
+  dragging: boolean;
+}
+
+export const POLL_MS = 4000;
+
+function initialCatalogue(): Catalogue {
+  return { coins: sampleCoins(), stocks: [...usStocks(), ...etfs()], indexes: indexItems(), pubs: publishers(), rev: 1 };
+}
+
+type Listener = () => void;
+
+// A failed call's text, without the "Error: " a thrown Error would add.
+const errorText = (e: unknown) => String(e).replace(/^Error: /, "");
+
+export class Studio {
+  state: UiState = {
+    phase: "loading",
+    blocked: null,
+    doc: firstStartDoc(),
+    cat: initialCatalogue(),
+    brokers: [],
+    missing: new Set(),
+    view: "work",
+    deckTab: "syms",
+    ticker: 0,
+    panel: null,
+    menu: null,
+    dialog: null,
+    searchOpen: false,
+    highlight: null,
+    focus: null,
+    newGrade: 2,
+    dragging: false,
+  };
+  private listeners = new Set<Listener>();
+  private ids = { c: 0, d: 0 };
+  private missingLive = new Set<Source>();
+  private mirror: Mirror;
+  private pollTimer: unknown = null;
+  private ctxCache: { doc: StudioDoc | null; cat: Catalogue | null; brokers: Broker[] | null; ctx: RuleCtx | null } = {
+    doc: null, cat: null, brokers: null, ctx: null,
+  };
+
+  constructor(
+    private call: Caller,
+    private listen: (event: string, fn: (data: unknown) => void) => () => void = () => () => undefined,
+    private now: () => number = Date.now,
+  ) {
+    this.mirror = new Mirror({
+      call,
+      current: () => (this.state.phase === "ready" ? { doc: this.docWithIds(), ctx: this.ctx() } : null),
+      setTimer: (fn, ms) => setTimeout(fn, ms),
+      clearTimer: (h) => clearTimeout(h as ReturnType<typeof setTimeout>),
+    });
+  }
+
+  subscribe(fn: Listener): () => void {
+    this.listeners.add(fn);
+    return () => this.listeners.delete(fn);
+  }
+
+  set(patch: Partial<UiState>): void {
+    this.state = { ...this.state, ...patch };
+    for (const fn of [...this.listeners]) fn();
+  }
+
+  // What the component rules are evaluated against; the same object while
+  // nothing it depends on changed, so cached results stay valid.
+  ctx(): RuleCtx {
+    const { doc, cat, brokers } = this.state;
+    const c = this.ctxCache;
+    if (c.ctx && c.cat === cat && c.brokers === brokers && c.doc?.conn.cr === doc.conn.cr) return c.ctx;
+    const ctx: RuleCtx = { cat, chosen: doc.conn.cr, broker: brokers.length > 0 };
+    this.ctxCache = { doc, cat, brokers, ctx };
+    return ctx;
+  }
+
+  // Alerts get their ids before the document is written, so the saved
+  // document holds the same ids as the published lines.
+  private docWithIds(): StudioDoc {
+    const decks = withAlertIds(this.state.doc.decks, this.now());
+    if (decks !== this.state.doc.decks) this.state = { ...this.state, doc: { ...this.state.doc, decks } };
+    return this.state.doc;
+  }
+
+  // Called after every render: brings the back end in line within 300 ms.
+  afterRender(): void {
+    if (this.state.phase === "ready") this.mirror.schedule();
+  }
+
+  flush(): Promise<void> {
+    return this.mirror.pass();
+  }
+
+  // ---- start-up -------------------------------------------------------
+
+  async start(): Promise<void> {
+    await this.loadBrokers();
+    let loaded: Loaded | { kind: "unreadable"; reason: string };
+    try {
+      loaded = loadDoc(String((await this.call("StudioLoad")) ?? ""));
+    } catch (e) {
+      loaded = { kind: "unreadable", reason: errorText(e) };
+    }
+    const cat = { ...this.state.cat, stocks: this.withKoreanStocks(this.state.cat.stocks) };
+    if (loaded.kind === "ok") {
+      const doc = loaded.doc;
+      for (const f of doc.myFeeds)
+        if (!cat.pubs.some((p) => p.name === f.s)) cat.pubs = [...cat.pubs, userPublisher(f.s, f.short, f.feed)];
+      this.ids = { c: highestId(doc.comps.map((c) => c.id), "c"), d: highestId(doc.decks.map((d) => d.id), "d") };
+      this.set({ doc, cat: { ...cat, rev: cat.rev + 1 }, phase: "ready" });
+    } else {
+      let blocked: Blocked | null = null;
+      if (loaded.kind === "unreadable") blocked = { why: "unreadable", reason: loaded.reason };
+      else if (loaded.kind === "bad") blocked = { why: "damaged", reason: loaded.reason };
+      else if (await this.barHasDecks())
+        blocked = { why: "lost", reason: "it is missing, while the bar still shows decks made with it" };
+      const doc = firstStartDoc();
+      this.ids = { c: highestId(doc.comps.map((c) => c.id), "c"), d: 0 };
+      this.set({ doc, cat: { ...cat, rev: cat.rev + 1 }, phase: blocked ? "blocked" : "ready", blocked });
+    }
+    await this.poll(true);
+    this.schedulePoll();
+  }
+
+  private async barHasDecks(): Promise<boolean> {
+    try {
+      const layout = await this.call("Layout");
+      return Array.isArray(layout) && layout.some((l) => typeof l === "object" && l !== null && (l as { owned?: unknown }).owned === true);
+    } catch {
+      return false;
+    }
+  }
+
+  private withKoreanStocks(stocks: Catalogue["stocks"]) {
+    return stocks.some((s) => s.cty === "Korea") ? stocks : [...stocks, ...koreanStocks()];
+  }
+
+  async loadBrokers(): Promise<void> {
+    try {
+      const list = await this.call("BrokerList");
+      const brokers = Array.isArray(list)
+        ? list.filter((b) => typeof b === "object" && b !== null).map((b) => ({ name: String((b as Broker).name ?? ""), env: String((b as Broker).env ?? "") }))
+        : [];
+      const same = brokers.length === this.state.brokers.length && brokers.every((b, i) => b.name === this.state.brokers[i].name && b.env === this.state.brokers[i].env);
+      if (!same) this.set({ brokers });
+    } catch (e) {
+      if (String(e) === UNKNOWN_OPERATION) this.addMissing("BrokerList");
+    }
+  }
+
+  private addMissing(op: string): void {
+    if (this.state.missing.has(op)) return;
+    this.set({ missing: new Set([...this.state.missing, op]) });
+  }
+
+  // The user chose to start afresh after the document was lost. A document
+  // that is there but unreadable or damaged is never replaced from here.
+  startOver(): void {
+    if (this.state.blocked?.why === "lost") this.set({ phase: "ready", blocked: null });
+  }
+
+  async openDataFolder(): Promise<void> {
+    await this.call("OpenDataFolder").catch(() => undefined);
+  }
+
+  // ---- live data ---------------------------------------------------------
+
+  // Polls are skipped while the user is in the middle of something.
+  private busy(): boolean {
+    const el = document.activeElement;
+    const typing = el instanceof HTMLInputElement || el instanceof HTMLTextAreaElement || el instanceof HTMLSelectElement;
+    const s = this.state;
+    return typing || s.dragging || s.menu !== null || s.dialog !== null || document.hidden;
+  }
+
+  async poll(force = false): Promise<void> {
+    if (!force && this.busy()) return;
+    await pollOnce(
+      {
+        call: (name) => this.call(name),
+        catalogue: () => this.state.cat,
+        setCatalogue: (cat) => this.set({ cat }),
+        setMissing: (m) => this.set({ missing: new Set([...this.state.missing, ...m]) }),
+      },
+      this.missingLive,
+    );
+  }
+
+  // Market rows as StudioMarket returns them, applied now (the poll does
+  // this every 4 s; the page benchmark drives it directly).
+  applyMarket(rows: unknown): void {
+    const cat = mergeMarket(this.state.cat, rows);
+    if (cat !== this.state.cat) this.set({ cat });
+  }
+
+  private schedulePoll(): void {
+    this.pollTimer = setInterval(() => void this.poll(), POLL_MS);
+  }
+
+  // ---- document edits -------------------------------------------------------
+
+  edit(fn: (doc: StudioDoc) => StudioDoc): void {
+    const doc = fn(this.state.doc);
+    if (doc !== this.state.doc) this.set({ doc });
+  }
+
+  private nextComp(): string {
+    return `c${++this.ids.c}`;
+  }
+  private nextDeck(): string {
+    return `d${++this.ids.d}`;
+  }
+
+  koreanScope(): boolean {
+    return this.state.brokers[0]?.name === "Korea Investment";
+  }
+
+  addComp(mk: Mk, k: Kind): string {
+    const comp = E.newComp(this.nextComp(), mk, k, mk === "EQ" && this.koreanScope());
+    this.edit((d) => E.addComp(d, comp));
+    this.set({ focus: `name-${comp.id}` });
+    return comp.id;
+  }
+
+  updateComp(id: string, patch: Partial<Comp>): void {
+    this.edit((d) => E.updateComp(d, id, patch));
+  }
+
+  duplicateComp(id: string): void {
+    this.edit((d) => E.duplicateComp(d, id, this.nextComp()));
+  }
+
+  deleteComp(id: string): void {
+    this.edit((d) => E.deleteComp(d, id));
+  }
+
+  selectComp(mk: Mk, id: string): void {
+    if (this.state.doc.sel[mk] !== id) this.edit((d) => ({ ...d, sel: { ...d.sel, [mk]: id } }));
+  }
+
+  addDeck(mk: Mk): string {
+    const deck = E.newDeck(this.nextDeck(), mk);
+    this.edit((d) => E.addDeck(d, deck));
+    this.set({ focus: `deckname-${deck.id}`, deckTab: "syms" });
+    return deck.id;
+  }
+
+  updateDeck(id: string, patch: Partial<Deck>): void {
+    this.edit((d) => E.updateDeck(d, id, patch));
+  }
+
+  duplicateDeck(id: string): void {
+    this.edit((d) => E.duplicateDeck(d, id, this.nextDeck(), this.now()));
+  }
+
+  deleteDeck(id: string): void {
+    this.edit((d) => E.deleteDeck(d, id));
+  }
+
+  selectDeck(mk: Mk, id: string): void {
+    if (this.state.doc.deck[mk] !== id) this.edit((d) => ({ ...d, deck: { ...d.deck, [mk]: id } }));
+  }
+
+  setCompInDeck(deckId: string, compId: string, on: boolean): void {
+    this.edit((d) => E.setCompInDeck(d, deckId, compId, on));
+  }
+
+  placeDeck(deckId: string, ticker: number, line: number): void {
+    this.edit((d) => E.placeDeck(d, deckId, ticker, line));
+  }
+
+  takeOff(deckId: string): void {
+    this.edit((d) => E.takeOff(d, deckId));
+  }
+
+  clearLine(ticker: number, line: number): void {
+    const id = this.state.doc.tickers[ticker]?.lines[line];
+    if (id) this.takeOff(id);
+  }
+
+  addTicker(): void {
+    this.edit(E.addTicker);
+    this.set({ ticker: this.state.doc.tickers.length - 1 });
+  }
+
+  removeTicker(index: number): void {
+    this.edit((d) => E.removeTicker(d, index));
+    this.set({ ticker: 0 });
+  }
+
+  addHolding(mk: "EQ" | "CR", sym: string): void {
+    this.edit((d) => E.addHolding(d, mk, sym));
+  }
+
+  sold(mk: "EQ" | "CR", sym: string): void {
+    this.edit((d) => E.sold(d, mk, sym));
+  }
+
+  addAlert(deckId: string): void {
+    const deck = this.state.doc.decks.find((d) => d.id === deckId);
+    if (!deck) return;
+    const alert = E.newAlert(deck.mk, this.state.newGrade, this.now());
+    this.updateDeck(deckId, { alerts: [...deck.alerts, alert] });
+  }
+
+  editAlert(deckId: string, index: number, patch: Partial<Alert>): void {
+    this.edit((d) => E.editAlert(d, deckId, index, patch));
+  }
+
+  toggleAlert(deckId: string, index: number): void {
+    this.edit((d) => E.toggleAlert(d, deckId, index));
+  }
+
+  deleteAlert(deckId: string, index: number): void {
+    this.edit((d) => E.deleteAlert(d, deckId, index));
+  }
+
+  toggleExchange(name: string): void {
+    this.edit((d) => E.toggleExchange(d, name, MAX_EXCHANGES));
+  }
+
+  // A feed the user added by its address joins the catalogue and the document.
+  addMyFeed(name: string, feed: string): void {
+    const { cat } = this.state;
+    if (!cat.pubs.some((p) => p.name === name))
+      this.set({ cat: { ...cat, pubs: [...cat.pubs, userPublisher(name, name, feed)], rev: cat.rev + 1 } });
+    this.edit((d) => (d.myFeeds.some((f) => f.s === name) ? d : { ...d, myFeeds: [...d.myFeeds, { s: name, short: name, feed }] }));
+  }
+
+  setMarket(mk: Mk): void {
+    this.set({ view: "work" });
+    if (this.state.doc.mk !== mk) this.edit((d) => ({ ...d, mk }));
+  }
+
+  // ---- overlays --------------------------------------------------------------
+
+  openMenu(menu: Omit<MenuState, "back">): void {
+    this.set({ menu: { ...menu, back: document.activeElement as HTMLElement | null } });
+  }
+
+  closeMenu(): void {
+    const back = this.state.menu?.back;
+    this.set({ menu: null });
+    back?.focus();
+  }
+
+  confirm(title: string, body: string[], label: string, run: () => void): void {
+    this.set({ menu: null, dialog: { title, body, confirm: { label, run, danger: true }, back: document.activeElement as HTMLElement | null } });
+  }
+
+  closeDialog(): void {
+    const back = this.state.dialog?.back;
+    this.set({ dialog: null });
+    if (back?.isConnected) back.focus();
+  }
+
+  reportData(): Promise<unknown> {
+    return this.call("ReportData");
+  }
+
+  onAlert(fn: () => void): () => void {
+    return this.listen("alert", fn);
+  }
+
+  async openSettings(): Promise<void> {
+    await this.call("OpenSettings").catch(() => undefined);
+  }
+
+  stop(): void {
+    if (this.pollTimer !== null) clearInterval(this.pollTimer as ReturnType<typeof setInterval>);
+  }
+}

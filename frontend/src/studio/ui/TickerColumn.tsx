@@ -1,0 +1,201 @@
+// Column ④: the tickers and their three lines. A line takes a deck by drop or
+// from its "choose…" list, and previews what it will run.
+import type { Deck } from "../doc";
+import { changeClass, changeText, priceText } from "../format";
+import { priceOf } from "../prices";
+import { compsById, deckComps, deckPlace, deckResult } from "../rules";
+import { CRYPTO_SESSION, indexSession, stockSession } from "../session";
+import { MARKET_INFO, MARKETS } from "../vocab";
+import { useStudio } from "./context";
+import { Select, Tabs } from "./controls";
+import { deckMenu } from "./DeckColumn";
+
+const PREVIEW_MAX = 12;
+
+// Headlines of a news deck's sources, filtered by each component's keywords.
+export function newsPreview(comps: ReturnType<typeof deckComps>, heads: ReadonlyMap<string, { short: string; heads: string[] }>) {
+  const out: { src: string; title: string }[] = [];
+  for (const c of comps) {
+    const kws = (c.kw ?? "").toLowerCase().split(",").map((k) => k.trim()).filter(Boolean);
+    for (const name of c.list ?? []) {
+      if (c.skip.includes(name)) continue;
+      const p = heads.get(name);
+      for (const title of p?.heads ?? []) {
+        const low = title.toLowerCase();
+        if (kws.length && !kws.some((k) => low.includes(k))) continue;
+        out.push({ src: p!.short || name, title });
+      }
+    }
+  }
+  return out.slice(0, PREVIEW_MAX);
+}
+
+function Preview({ d }: { d: Deck }) {
+  const { studio, s } = useStudio();
+  const byId = compsById(s.doc);
+  if (d.mk === "NW") {
+    const heads = new Map(s.cat.pubs.map((p) => [p.name, p]));
+    const items = newsPreview(deckComps(d, byId), heads);
+    return (
+      <ul class="preview news" aria-label="Preview">
+        {items.length === 0 && <li class="dim">No headlines yet</li>}
+        {items.map((h, i) => (
+          <li key={i}>
+            <span class="src">{h.src}</span> <span class="title">{h.title}</span>
+          </li>
+        ))}
+      </ul>
+    );
+  }
+  const entries = deckResult(d, byId, studio.ctx()).entries;
+  const several = new Set(entries.map((e) => e.ex).filter(Boolean)).size > 1;
+  return (
+    <ul class="preview" aria-label="Preview">
+      {entries.length === 0 && <li class="dim">Nothing to show yet</li>}
+      {entries.slice(0, PREVIEW_MAX).map((e) => {
+        const q = priceOf(s.cat, e);
+        return (
+          <li key={`${e.s}@${e.ex ?? ""}`} data-sym={e.s}>
+            <span class="sym">
+              {e.s}
+              {several && <span class="dim">·{e.ex}</span>}
+            </span>
+            <span class="px">{q ? priceText(q.px) : "—"}</span>
+            <span class={`chg ${q ? changeClass(q.chg) : ""}`}>{q ? changeText(q.chg) : ""}</span>
+          </li>
+        );
+      })}
+    </ul>
+  );
+}
+
+function sessionBadge(d: Deck, s: ReturnType<typeof useStudio>["s"], now: Date): string {
+  if (d.mk === "CR") return CRYPTO_SESSION;
+  if (d.mk === "EQ") return stockSession(now);
+  if (d.mk === "IX") {
+    const names = new Set(deckComps(d, compsById(s.doc)).flatMap((c) => c.list ?? []));
+    return indexSession(s.cat.indexes.filter((i) => names.has(i.s)), now);
+  }
+  return "● every 5 min";
+}
+
+function Line({ t, l }: { t: number; l: number }) {
+  const { studio, s } = useStudio();
+  const id = s.doc.tickers[t].lines[l];
+  const d = s.doc.decks.find((x) => x.id === id);
+  const onDrop = (e: DragEvent) => {
+    const deck = e.dataTransfer?.getData("text/x-tickwell-deck");
+    if (!deck) return;
+    e.preventDefault();
+    studio.placeDeck(deck, t, l);
+    studio.set({ dragging: false });
+  };
+  return (
+    <li
+      class={d ? "tline full" : "tline"}
+      data-ticker={t + 1}
+      data-line={l + 1}
+      onDragOver={(e) => e.dataTransfer?.types.includes("text/x-tickwell-deck") && e.preventDefault()}
+      onDrop={onDrop}
+      onContextMenu={(e) => d && deckMenu(studio, s, d, e)}
+    >
+      <div class="tline-head">
+        <span class="tline-no">Line {l + 1}</span>
+        <span class="tline-deck">{d ? `${MARKET_INFO[d.mk].icon} ${d.nm || "Unnamed"}` : "Drop a deck here"}</span>
+        <span class="badge session">{d ? sessionBadge(d, s, new Date()) : ""}</span>
+      </div>
+      <div class="tline-ctl">
+        <Select
+          label={`Deck on line ${l + 1}`}
+          hideLabel
+          value={id ?? ""}
+          options={[{ value: "", label: "choose…" }]}
+          groups={MARKETS.map((mk) => ({
+            label: MARKET_INFO[mk].name,
+            options: s.doc.decks.filter((x) => x.mk === mk).map((x) => ({ value: x.id, label: x.nm || "Unnamed" })),
+          })).filter((g) => g.options.length > 0)}
+          onChange={(v) => (v ? studio.placeDeck(v, t, l) : studio.clearLine(t, l))}
+        />
+        {d && (
+          <button type="button" class="small" onClick={() => studio.takeOff(d.id)}>
+            Take off
+          </button>
+        )}
+      </div>
+      {d && <Preview d={d} />}
+    </li>
+  );
+}
+
+export function TickerColumn() {
+  const { studio, s } = useStudio();
+  const t = Math.min(s.ticker, s.doc.tickers.length - 1);
+  const off = s.doc.decks.filter((d) => !deckPlace(s.doc, d.id));
+  return (
+    <section class="col col4" aria-labelledby="col4-title">
+      <h2 id="col4-title" class="col-title">
+        <span class="step">④</span> Ticker
+      </h2>
+      <Tabs
+        label="Tickers"
+        value={String(t)}
+        tabs={s.doc.tickers.map((x, i) => ({ id: String(i), label: `Ticker ${i + 1} · ${x.pos}` }))}
+        onChange={(v) => studio.set({ ticker: Number(v) })}
+        extra={
+          <>
+            {s.doc.tickers.length < 2 && (
+              <button type="button" class="tab add" onClick={() => studio.addTicker()}>
+                + Ticker
+              </button>
+            )}
+            {t === 1 && (
+              <button
+                type="button"
+                class="tab add"
+                onClick={() =>
+                  studio.confirm("Remove the second ticker?", ["Its decks come off the bar; the decks themselves stay."], "Remove", () => studio.removeTicker(1))
+                }
+              >
+                Remove
+              </button>
+            )}
+          </>
+        }
+      />
+      <div class="col-scroll" data-scroll="ticker">
+        <ol class="tlines">
+          {[0, 1, 2].map((l) => (
+            <Line key={`${t}-${l}`} t={t} l={l} />
+          ))}
+        </ol>
+        <h3 class="off-title">Decks not on the bar</h3>
+        {off.length === 0 ? (
+          <p class="tip">Every deck is on the bar.</p>
+        ) : (
+          <ul class="offbar">
+            {off.map((d) => (
+              <li key={d.id}>
+                <button
+                  type="button"
+                  class="chip"
+                  draggable
+                  onClick={() => (studio.setMarket(d.mk), studio.selectDeck(d.mk, d.id))}
+                  onDragStart={(e) => {
+                    e.dataTransfer?.setData("text/x-tickwell-deck", d.id);
+                    studio.set({ dragging: true });
+                  }}
+                  onDragEnd={() => studio.set({ dragging: false })}
+                >
+                  {MARKET_INFO[d.mk].icon} {d.nm || "Unnamed"}
+                </button>
+              </li>
+            ))}
+          </ul>
+        )}
+        <button type="button" class="link settings-link" onClick={() => void studio.openSettings()}>
+          ⚙ Ticker settings
+        </button>
+      </div>
+    </section>
+  );
+}
