@@ -70,12 +70,14 @@ type Row = CoinRow | StockRow;
 // A row's figure for a rank option or rule measure; undefined when the row
 // has no such figure (a condition on it then fails).
 export function measureOf(r: Row, m: string): number | undefined {
-  let v: unknown;
-  if (m === "amt") v = r.amt;
-  else if (m === "chg" || m === "los") v = r.chg;
-  else v = (r as unknown as Record<string, unknown>)[m];
-  return typeof v === "number" && Number.isFinite(v) ? v : undefined;
+  return figure(r, fieldOf(m));
 }
+
+const fieldOf = (m: string) => (m === "chg" || m === "los" ? "chg" : m);
+const figure = (r: Row, field: string): number | undefined => {
+  const v = (r as unknown as Record<string, unknown>)[field];
+  return typeof v === "number" && Number.isFinite(v) ? v : undefined;
+};
 
 export function condHolds(r: Row, m: string, op: string, v: number | string): boolean {
   const have = measureOf(r, m);
@@ -99,22 +101,23 @@ export function rankOrder<R extends Row>(rows: readonly R[], by: string): readon
   if (!perBy) sortedLists.set(rows, (perBy = new Map()));
   let sorted = perBy.get(by) as readonly R[] | undefined;
   if (!sorted) {
-    sorted = sortRows(rows, by === "los" ? "chg" : by, by === "los");
+    // Losers are the gainers' order turned round, ties kept in list order.
+    sorted = by === "los" ? turnedRound(rankOrder(rows, "chg"), "chg") : sortRows(rows, fieldOf(by));
     perBy.set(by, sorted);
   }
   return sorted;
 }
 
-// Largest figure first (smallest first when ascending); rows without the
-// figure last; equal figures keep the list's order. The figures are sorted
-// natively as numbers and the rows gathered back by figure, which is several
-// times faster than sorting thousands of rows with a comparator.
-function sortRows<R extends Row>(rows: readonly R[], m: string, ascending: boolean): R[] {
+// Largest figure first; rows without the figure last; equal figures keep the
+// list's order. The figures are sorted natively as numbers and the rows
+// gathered back by figure, which is several times faster than sorting
+// thousands of rows with a comparator.
+function sortRows<R extends Row>(rows: readonly R[], field: string): R[] {
   const byValue = new Map<number, R[]>();
   const missing: R[] = [];
   const values: number[] = [];
   for (const r of rows) {
-    const v = measureOf(r, m);
+    const v = figure(r, field);
     if (v === undefined) {
       missing.push(r);
       continue;
@@ -128,22 +131,66 @@ function sortRows<R extends Row>(rows: readonly R[], m: string, ascending: boole
   }
   const order = Float64Array.from(values).sort();
   const out: R[] = [];
-  for (let i = 0; i < order.length; i++) {
-    const v = order[ascending ? i : order.length - 1 - i];
-    for (const r of byValue.get(v)!) out.push(r);
-  }
+  for (let i = order.length - 1; i >= 0; i--) for (const r of byValue.get(order[i])!) out.push(r);
   for (const r of missing) out.push(r);
   return out;
 }
 
+// A largest-first order as smallest first: runs of equal figures reversed as
+// runs, each keeping its own order; rows without the figure stay last.
+function turnedRound<R extends Row>(desc: readonly R[], field: string): R[] {
+  let end = desc.length;
+  while (end > 0 && figure(desc[end - 1], field) === undefined) end--;
+  const out: R[] = [];
+  let runEnd = end;
+  while (runEnd > 0) {
+    const v = figure(desc[runEnd - 1], field);
+    let runStart = runEnd - 1;
+    while (runStart > 0 && figure(desc[runStart - 1], field) === v) runStart--;
+    for (let i = runStart; i < runEnd; i++) out.push(desc[i]);
+    runEnd = runStart;
+  }
+  for (let i = end; i < desc.length; i++) out.push(desc[i]);
+  return out;
+}
+
+// What a scope test reads of a component, as one key: components with the
+// same key see the same rows.
+const coinScopeKey = (c: Comp) => [cryptoSet(c), cryptoEx(c), c.cat || "All", isRanked(c.k) && c.stable !== "Include"].join("\n");
+const stockScopeKey = (c: Comp) => [c.reg, c.cty, c.ex, c.at || "Stocks", c.sec, c.ind].map((v) => (all(v) ? "" : v)).join("\n");
+
+// The rows of one list in a component's scope, in list order, filtered once
+// per list and scope: many components share a scope, and every live refresh
+// brings a new list.
+const scopedLists = new WeakMap<readonly Row[], Map<string, readonly Row[]>>();
+
+function scoped<R extends Row>(rows: readonly R[], key: string, keep: (r: R) => boolean): readonly R[] {
+  let perKey = scopedLists.get(rows);
+  if (!perKey) scopedLists.set(rows, (perKey = new Map()));
+  let hit = perKey.get(key) as readonly R[] | undefined;
+  if (!hit) {
+    hit = rows.filter(keep);
+    perKey.set(key, hit);
+  }
+  return hit;
+}
+
+export const coinsInScope = (c: Comp, rows: readonly CoinRow[]) => scoped(rows, coinScopeKey(c), (r) => coinInScope(c, r));
+export const stocksInScope = (c: Comp, rows: readonly StockRow[]) => scoped(rows, stockScopeKey(c), (r) => stockInScope(c, r));
+
+// A market component's rows in scope: coins or stocks by its market.
+export const rowsInScope = (c: Comp, cat: Catalogue): readonly Row[] => (c.mk === "CR" ? coinsInScope(c, cat.coins) : stocksInScope(c, cat.stocks));
+
 // Rows in scope, meeting every condition of a rule, ranked, cut to n.
-export function ranked<R extends Row>(c: Comp, rows: readonly R[], inScope: (c: Comp, r: R) => boolean): R[] {
+export function ranked<R extends Row>(c: Comp, inScope: readonly R[]): R[] {
   const conds = c.k === "rule" ? (c.conds ?? []) : [];
   const n = topN(c) ?? Infinity;
+  const order = rankOrder(inScope, c.by || "amt");
+  if (conds.length === 0) return order.slice(0, n);
   const out: R[] = [];
-  for (const r of rankOrder(rows, c.by || "amt")) {
+  for (const r of order) {
     if (out.length >= n) break;
-    if (inScope(c, r) && conds.every((q) => condHolds(r, q.m, q.op, q.v))) out.push(r);
+    if (conds.every((q) => condHolds(r, q.m, q.op, q.v))) out.push(r);
   }
   return out;
 }
@@ -156,9 +203,9 @@ function computeResult(c: Comp, ctx: RuleCtx): Entry[] {
       return (c.sel ?? []).map(withEx);
     case "lead":
     case "rule":
-      if (c.mk === "EQ") return ctx.broker ? ranked(c, ctx.cat.stocks, stockInScope).map((r) => ({ s: r.s })) : [];
+      if (c.mk === "EQ") return ctx.broker ? ranked(c, stocksInScope(c, ctx.cat.stocks)).map((r) => ({ s: r.s })) : [];
       if (!ctx.chosen.includes(cryptoEx(c))) return [];
-      return ranked(c, ctx.cat.coins, coinInScope).map((r) => ({ s: r.s, ex: r.ex, set: r.set }));
+      return ranked(c, coinsInScope(c, ctx.cat.coins)).map((r) => ({ s: r.s, ex: r.ex, set: r.set }));
     default:
       return (c.list ?? []).map(withEx);
   }

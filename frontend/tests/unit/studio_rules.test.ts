@@ -59,6 +59,12 @@ describe("rank order", () => {
     ["los", ["D", "E", "A", "B", "C"]],
   ])("by %s", (by, want) => expect(rankOrder(rows, by).map((r) => r.s)).toEqual(want));
 
+  it("keeps rows without a change last when turned round for the losers", () => {
+    const some = [coin("X", 1, Number.NaN), coin("Y", 2, 1), coin("Z", 3, 1), coin("W", 4, -1)];
+    expect(rankOrder(some, "chg").map((r) => r.s)).toEqual(["Y", "Z", "W", "X"]);
+    expect(rankOrder(some, "los").map((r) => r.s)).toEqual(["W", "Y", "Z", "X"]);
+  });
+
   it("is worked out once per list and measure", () => {
     expect(rankOrder(rows, "amt")).toBe(rankOrder(rows, "amt"));
     expect(rankOrder([...rows], "amt")).not.toBe(rankOrder(rows, "amt"));

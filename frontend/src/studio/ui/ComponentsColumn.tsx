@@ -1,6 +1,7 @@
 // Column ①: the market's connection line and its components, grouped by
 // kind. Components are selected here, dragged onto the deck column, and
 // reached by a context menu (right click, Shift+F10 or the menu key).
+import { memo } from "./memo";
 import { MAX_EXCHANGES } from "../catalogue";
 import type { Comp } from "../doc";
 import { plural } from "../format";
@@ -90,10 +91,11 @@ export function askDeleteComp(studio: Studio, s: UiState, c: Comp): void {
   );
 }
 
-function CompItem({ c, selected }: { c: Comp; selected: boolean }) {
-  const { studio, s } = useStudio();
-  const using = decksUsing(s.doc, c.id).length;
-  const count = effective(c, studio.ctx()).length;
+// One component's card. It takes what it shows as props and is memoised, so
+// a live refresh that leaves its figures alone does not render it again;
+// its handlers read the studio's state when they run.
+const CompItem = memo(function CompItem({ studio, c, selected, using, count }: { studio: Studio; c: Comp; selected: boolean; using: number; count: number }) {
+  const menu = (e: MouseEvent | KeyboardEvent) => compMenu(studio, studio.state, c, e);
   return (
     <li
       class={selected ? "comp on" : "comp"}
@@ -103,7 +105,7 @@ function CompItem({ c, selected }: { c: Comp; selected: boolean }) {
         studio.set({ dragging: true });
       }}
       onDragEnd={() => studio.set({ dragging: false })}
-      onContextMenu={(e) => compMenu(studio, s, c, e)}
+      onContextMenu={menu}
     >
       <button
         type="button"
@@ -111,7 +113,7 @@ function CompItem({ c, selected }: { c: Comp; selected: boolean }) {
         aria-pressed={selected}
         data-comp={c.id}
         onClick={() => studio.selectComp(c.mk, c.id)}
-        onKeyDown={(e) => isMenuKey(e) && compMenu(studio, s, c, e)}
+        onKeyDown={(e) => isMenuKey(e) && menu(e)}
       >
         <span class="comp-name">{c.nm || "Unnamed"}</span>
         <span class="comp-scope">{scopeSummary(c)}</span>
@@ -120,12 +122,12 @@ function CompItem({ c, selected }: { c: Comp; selected: boolean }) {
           <span class="count">{plural(count, MARKET_INFO[c.mk].unit.replace(/s$/, ""), MARKET_INFO[c.mk].unit)}</span>
         </span>
       </button>
-      <button type="button" class="icon del" aria-label={`Delete ${c.nm}`} title="Delete" onClick={() => askDeleteComp(studio, s, c)}>
+      <button type="button" class="icon del" aria-label={`Delete ${c.nm}`} title="Delete" onClick={() => askDeleteComp(studio, studio.state, c)}>
         ✕
       </button>
     </li>
   );
-}
+});
 
 export function ComponentsColumn() {
   const { studio, s } = useStudio();
@@ -157,7 +159,14 @@ export function ComponentsColumn() {
               ) : (
                 <ul class="comp-list">
                   {mine.map((c) => (
-                    <CompItem key={c.id} c={c} selected={s.doc.sel[mk] === c.id} />
+                    <CompItem
+                      key={c.id}
+                      studio={studio}
+                      c={c}
+                      selected={s.doc.sel[mk] === c.id}
+                      using={decksUsing(s.doc, c.id).length}
+                      count={effective(c, studio.ctx()).length}
+                    />
                   ))}
                 </ul>
               )}

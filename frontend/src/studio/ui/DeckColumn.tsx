@@ -2,13 +2,14 @@
 // name and place on the ticker, and below it the deck's components and
 // result, or its alerts.
 import type { Deck } from "../doc";
-import { changeClass, changeText, plural, priceText } from "../format";
+import { plural } from "../format";
 import { priceOf } from "../prices";
 import { compsById, deckKindLabel, deckPlace, deckResult, loopTime, showsBoth, type DeckEntry } from "../rules";
 import type { Studio, UiState } from "../store";
 import { MARKET_INFO } from "../vocab";
 import { AlertsTab } from "./AlertsTab";
 import { useStudio } from "./context";
+import { QuoteCells } from "./QuoteCells";
 import { isMenuKey, menuPosition, Tabs, TextField } from "./controls";
 import { Divider } from "./Divider";
 import { ROW_HEIGHT, VirtualRows } from "./VirtualRows";
@@ -92,8 +93,7 @@ function ResultList({ d, entries, dups }: { d: Deck; entries: DeckEntry[]; dups:
                 {exchanges.size > 1 && <span class="dim"> · {e.ex}</span>}
               </span>
               <span class="from dim">{comps[e.ci]?.nm}</span>
-              <span class="px">{q ? priceText(q.px) : ""}</span>
-              <span class={`chg ${q ? changeClass(q.chg) : ""}`}>{q ? changeText(q.chg) : ""}</span>
+              <QuoteCells q={q} />
             </li>
           );
         }}

@@ -4,12 +4,12 @@
 import { useState } from "preact/hooks";
 import { NEWS_LANGS, NEWS_TOPICS, REGIONS, STATUS_TEXT, type Publisher } from "../catalogue";
 import type { Comp } from "../doc";
-import { changeClass, changeText, priceText } from "../format";
 import { priceOf } from "../prices";
 import { isWebAddress } from "../publish";
-import { coinInScope, compResult, cryptoEx, decksUsing, indexInScope, publisherInScope, stockInScope } from "../rules";
+import { compResult, cryptoEx, decksUsing, indexInScope, publisherInScope, rowsInScope } from "../rules";
 import { isIndexKind, isRanked, kindInfo } from "../vocab";
 import { useStudio } from "./context";
+import { QuoteCells } from "./QuoteCells";
 import { opts, Select, TextField } from "./controls";
 import { ROW_HEIGHT, VirtualRows } from "./VirtualRows";
 import { Conditions, CryptoScope, RankForm, StockScope } from "./ScopeForms";
@@ -104,8 +104,7 @@ function PickForm({ c }: { c: Comp }) {
   const needle = q.trim().toLowerCase();
   let matches: { s: string; nm: string }[] = [];
   if (needle) {
-    const pool =
-      c.mk === "CR" ? s.cat.coins.filter((r) => coinInScope(c, r)) : s.cat.stocks.filter((r) => stockInScope(c, r));
+    const pool = rowsInScope(c, s.cat);
     matches = pool.filter((r) => !list.includes(r.s) && (r.s.toLowerCase().includes(needle) || r.nm.toLowerCase().includes(needle))).slice(0, MAX_MATCHES);
   }
   return (
@@ -306,8 +305,7 @@ function CurrentList({ c }: { c: Comp }) {
                 {aside ? "–" : "✓"}
               </button>
               <span class="sym">{e.s}</span>
-              <span class="px">{q ? priceText(q.px) : ""}</span>
-              <span class={`chg ${q ? changeClass(q.chg) : ""}`}>{q ? changeText(q.chg) : ""}</span>
+              <QuoteCells q={q} />
               {removable && (
                 <button type="button" class="icon del" aria-label={`Remove ${e.s}`} onClick={() => studio.updateComp(c.id, { list: (c.list ?? []).filter((x) => x !== e.s), skip: c.skip.filter((x) => x !== e.s) })}>
                   ✕

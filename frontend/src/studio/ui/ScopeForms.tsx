@@ -2,7 +2,7 @@
 // and crypto components.
 import { COIN_CATEGORIES, exchangesFor, marketsOf, REGIONS, SECTORS, SETTLEMENTS } from "../catalogue";
 import type { Comp, Cond } from "../doc";
-import { coinInScope, condHolds, cryptoEx, cryptoSet, stockInScope, type Catalogue } from "../rules";
+import { condHolds, cryptoEx, cryptoSet, rowsInScope, type Catalogue } from "../rules";
 import { CATEGORY_LATER, MEASURES, RANKS, STABLE_CHOICES, STOCK_TYPES } from "../vocab";
 import { useStudio } from "./context";
 import { choiceOpts, opts, Select, TextField } from "./controls";
@@ -86,7 +86,7 @@ const passCache = new WeakMap<Comp, { cat: Catalogue; counts: number[] }>();
 function passCounts(c: Comp, cat: Catalogue): number[] {
   const hit = passCache.get(c);
   if (hit && hit.cat === cat) return hit.counts;
-  const rows = c.mk === "CR" ? cat.coins.filter((r) => coinInScope(c, r)) : cat.stocks.filter((r) => stockInScope(c, r));
+  const rows = rowsInScope(c, cat);
   const counts = (c.conds ?? []).map((q) => rows.filter((r) => condHolds(r, q.m, q.op, q.v)).length);
   passCache.set(c, { cat, counts });
   return counts;

@@ -1,16 +1,44 @@
 // Column ④: the tickers and their three lines. A line takes a deck by drop or
 // from its "choose…" list, and previews what it will run.
+import { useLayoutEffect, useRef, useState } from "preact/hooks";
 import type { Deck } from "../doc";
 import { changeClass, changeText, priceText } from "../format";
 import { priceOf } from "../prices";
 import { compsById, deckComps, deckPlace, deckResult } from "../rules";
 import { CRYPTO_SESSION, indexSession, stockSession } from "../session";
 import { MARKET_INFO, MARKETS } from "../vocab";
+import type { Studio } from "../store";
 import { useStudio } from "./context";
 import { Select, Tabs } from "./controls";
 import { deckMenu } from "./DeckColumn";
+import { memo } from "./memo";
 
 const PREVIEW_MAX = 12;
+// The preview's box (see .preview in studio.css): three rows of cells at
+// least 150 px wide, 10 px apart; a news preview is one column.
+const PREVIEW_ROWS = 3;
+const PREVIEW_CELL = 150;
+const PREVIEW_GAP = 10;
+
+// How many entries the preview box shows at its width. Entries beyond it
+// would be hidden by the box yet laid out again at every live refresh.
+function usePreviewFit(columns: boolean) {
+  const box = useRef<HTMLUListElement>(null);
+  const [fit, setFit] = useState(columns ? PREVIEW_MAX : PREVIEW_ROWS);
+  useLayoutEffect(() => {
+    const el = box.current;
+    if (!el || !columns) return;
+    const measure = () => {
+      const across = Math.max(1, Math.floor((el.clientWidth + PREVIEW_GAP) / (PREVIEW_CELL + PREVIEW_GAP)));
+      setFit(Math.min(PREVIEW_MAX, across * PREVIEW_ROWS));
+    };
+    measure();
+    const resize = new ResizeObserver(measure);
+    resize.observe(el);
+    return () => resize.disconnect();
+  }, [columns]);
+  return { box, fit };
+}
 
 // Headlines of a news deck's sources, filtered by each component's keywords.
 export function newsPreview(comps: ReturnType<typeof deckComps>, heads: ReadonlyMap<string, { short: string; heads: string[] }>) {
@@ -32,12 +60,13 @@ export function newsPreview(comps: ReturnType<typeof deckComps>, heads: Readonly
 
 function Preview({ d }: { d: Deck }) {
   const { studio, s } = useStudio();
+  const { box, fit } = usePreviewFit(d.mk !== "NW");
   const byId = compsById(s.doc);
   if (d.mk === "NW") {
     const heads = new Map(s.cat.pubs.map((p) => [p.name, p]));
-    const items = newsPreview(deckComps(d, byId), heads);
+    const items = newsPreview(deckComps(d, byId), heads).slice(0, fit);
     return (
-      <ul class="preview news" aria-label="Preview">
+      <ul class="preview news" aria-label="Preview" ref={box}>
         {items.length === 0 && <li class="dim">No headlines yet</li>}
         {items.map((h, i) => (
           <li key={i}>
@@ -50,9 +79,9 @@ function Preview({ d }: { d: Deck }) {
   const entries = deckResult(d, byId, studio.ctx()).entries;
   const several = new Set(entries.map((e) => e.ex).filter(Boolean)).size > 1;
   return (
-    <ul class="preview" aria-label="Preview">
+    <ul class="preview" aria-label="Preview" ref={box}>
       {entries.length === 0 && <li class="dim">Nothing to show yet</li>}
-      {entries.slice(0, PREVIEW_MAX).map((e) => {
+      {entries.slice(0, fit).map((e) => {
         const q = priceOf(s.cat, e);
         return (
           <li key={`${e.s}@${e.ex ?? ""}`} data-sym={e.s}>
@@ -99,10 +128,21 @@ function Line({ t, l }: { t: number; l: number }) {
       onDrop={onDrop}
       onContextMenu={(e) => d && deckMenu(studio, s, d, e)}
     >
+      <LineHead studio={studio} decks={s.doc.decks} d={d} id={id} t={t} l={l} badge={d ? sessionBadge(d, s, new Date()) : ""} />
+      {d && <Preview d={d} />}
+    </li>
+  );
+}
+
+// A line's head and controls, memoised: a live refresh renders only its preview.
+const LineHead = memo(function LineHead(props: { studio: Studio; decks: Deck[]; d: Deck | undefined; id: string | null | undefined; t: number; l: number; badge: string }) {
+  const { studio, decks, d, id, t, l, badge } = props;
+  return (
+    <>
       <div class="tline-head">
         <span class="tline-no">Line {l + 1}</span>
         <span class="tline-deck">{d ? `${MARKET_INFO[d.mk].icon} ${d.nm || "Unnamed"}` : "Drop a deck here"}</span>
-        <span class="badge session">{d ? sessionBadge(d, s, new Date()) : ""}</span>
+        <span class="badge session">{badge}</span>
       </div>
       <div class="tline-ctl">
         <Select
@@ -112,7 +152,7 @@ function Line({ t, l }: { t: number; l: number }) {
           options={[{ value: "", label: "choose…" }]}
           groups={MARKETS.map((mk) => ({
             label: MARKET_INFO[mk].name,
-            options: s.doc.decks.filter((x) => x.mk === mk).map((x) => ({ value: x.id, label: x.nm || "Unnamed" })),
+            options: decks.filter((x) => x.mk === mk).map((x) => ({ value: x.id, label: x.nm || "Unnamed" })),
           })).filter((g) => g.options.length > 0)}
           onChange={(v) => (v ? studio.placeDeck(v, t, l) : studio.clearLine(t, l))}
         />
@@ -122,10 +162,9 @@ function Line({ t, l }: { t: number; l: number }) {
           </button>
         )}
       </div>
-      {d && <Preview d={d} />}
-    </li>
+    </>
   );
-}
+});
 
 export function TickerColumn() {
   const { studio, s } = useStudio();
