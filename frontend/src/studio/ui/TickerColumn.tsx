@@ -81,10 +81,12 @@ function Preview({ d }: { d: Deck }) {
   return (
     <ul class="preview" aria-label="Preview" ref={box}>
       {entries.length === 0 && <li class="dim">Nothing to show yet</li>}
-      {entries.slice(0, fit).map((e) => {
+      {entries.slice(0, fit).map((e, i) => {
         const q = priceOf(s.cat, e);
+        // Keyed by place: when a ranking moves, the cells keep their place
+        // and take new texts, which lays out far less than moving them.
         return (
-          <li key={`${e.s}@${e.ex ?? ""}`} data-sym={e.s}>
+          <li key={i} data-sym={e.s}>
             <span class="sym">
               {e.s}
               {several && <span class="dim">·{e.ex}</span>}

@@ -44,9 +44,12 @@ export function VirtualRows<T>(props: {
   return (
     <ul
       ref={list}
-      class={props.class}
+      class={`vrows ${props.class}`}
       aria-label={props.label}
-      style={{ paddingTop: `${first * rowHeight}px`, paddingBottom: `${(items.length - last) * rowHeight}px` }}
+      // The list's height is set, not found from its rows: with it the list is
+      // a layout root of its own (.vrows in studio.css), so rows coming and
+      // going as a ranking moves lay out the list alone.
+      style={{ height: `${items.length * rowHeight}px`, paddingTop: `${first * rowHeight}px` }}
     >
       {items.slice(first, last).map((item, i) => props.row(item, first + i))}
     </ul>
