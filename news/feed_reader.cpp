@@ -3,6 +3,7 @@
 #include <pugixml.hpp>
 
 #include <cstring>
+#include <optional>
 
 #include "news/dates.h"
 #include "news/html_text.h"
@@ -41,9 +42,21 @@ void appendText(const pugi::xml_node& n, std::string& out) {
   }
 }
 
+// The text of an element that holds one piece of text and nothing else, as
+// most do; nothing otherwise. Saves gathering it into a string of its own.
+std::optional<std::string_view> soleText(const pugi::xml_node& n) {
+  pugi::xml_node only = n.first_child();
+  if (!only || only.next_sibling()) return std::nullopt;
+  const pugi::xml_node_type type = only.type();
+  if (type != pugi::node_pcdata && type != pugi::node_cdata) return std::nullopt;
+  return std::string_view(only.value());
+}
+
 std::string textOf(const pugi::xml_node& n) {
+  if (!n) return "";
+  if (auto sole = soleText(n)) return std::string(*sole);
   std::string out;
-  if (n) appendText(n, out);
+  appendText(n, out);
   return out;
 }
 
@@ -54,7 +67,10 @@ std::string_view trimSpace(std::string_view s) {
   return s;
 }
 
-std::string trimmedText(const pugi::xml_node& n) { return validUtf8(trimSpace(textOf(n))); }
+std::string trimmedText(const pugi::xml_node& n) {
+  if (auto sole = soleText(n)) return validUtf8(trimSpace(*sole));
+  return validUtf8(trimSpace(textOf(n)));
+}
 
 pugi::xml_node child(const pugi::xml_node& parent, std::string_view local) {
   for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling())
