@@ -2,14 +2,9 @@
 
 #include <httplib.h>
 
-#if !defined(_WIN32)  // httplib.h brings Winsock on Windows
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-#endif
-
 #include <algorithm>
+
+#include "support/loopback_socket.h"
 
 namespace tw::test {
 
@@ -83,30 +78,6 @@ int ExchangeServer::count(const std::string& path) const {
   }));
 }
 
-std::string unreachableBase() {
-  // A port the system just handed out and that nothing listens on any more.
-#if defined(_WIN32)
-  const SOCKET fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  const bool opened = fd != INVALID_SOCKET;
-#else
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  const bool opened = fd >= 0;
-#endif
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = 0;
-  socklen_t len = sizeof addr;
-  int port = 9;  // discard: closed on loopback when the lookup below fails
-  if (opened && ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-    port = ntohs(addr.sin_port);
-#if defined(_WIN32)
-  if (opened) ::closesocket(fd);
-#else
-  if (opened) ::close(fd);
-#endif
-  return "http://127.0.0.1:" + std::to_string(port);
-}
+std::string unreachableBase() { return "http://127.0.0.1:" + std::to_string(refusedPort()); }
 
 }  // namespace tw::test
