@@ -6,12 +6,10 @@ set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
-# The loopback servers that need libwebsockets or OpenSSL have no mingw build;
-# the suites that use them run on Linux only.
-set(windows_support_sources
-  ${CMAKE_CURRENT_SOURCE_DIR}/support/temp_dir.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/support/exchange_server.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/support/crypto_messages.cpp)
+# The loopback servers, on Winsock here; the HTTPS one needs cpp-httplib's
+# TLS side (OpenSSL), which has no mingw build, and stays on Linux.
+file(GLOB windows_support_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/support/*.cpp)
+list(FILTER windows_support_sources EXCLUDE REGEX "/tls_server\\.cpp$")
 add_library(tickwell_testsupport STATIC ${windows_support_sources})
 target_include_directories(tickwell_testsupport PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_compile_options(tickwell_testsupport PRIVATE ${TICKWELL_WARNINGS})
@@ -26,20 +24,21 @@ find_program(TICKWELL_WINEBOOT wineboot REQUIRED)
 add_test(NAME wine_prefix COMMAND ${TICKWELL_WINEBOOT} -i)
 set_tests_properties(wine_prefix PROPERTIES LABELS windows ENVIRONMENT "${TICKWELL_WINE_ENV}" FIXTURES_SETUP wine_prefix)
 
-# Not here yet: desktop (passes, but takes nine minutes under Wine) and
-# exchanges (a case waits without end under Wine); both run on Linux.
-set(windows_suites alerts app base decks news platform reports)
-# Cases that fail under Wine and the Windows C runtime, each an open item
-# (they pass on Linux):
-# - app: the log's capture of standard error after the redirection of fd 2;
-#   the crash handler's death test (GoogleTest's simple regular expressions
-#   on Windows cannot read its pattern);
-# - alerts: the log pruning and the earliest local time, which go through
-#   the C runtime's local-time conversion outside its range; the data folder
-#   compared with backslashes while the program joins paths with "/".
-set(windows_excluded_app "Log.FirstRunThenRotation:CrashHandler.*")
-set(windows_excluded_alerts "AlertLogs.PruneByKeep:LocalTime.DaysBackBeyondTheClocksRangeGiveItsEarliestTime:AlertService.BoundOperations")
-
+# Not here: desktop (passes, but takes nine minutes under Wine; it runs on
+# Linux).
+set(windows_suites alerts app base broker channels decks exchanges market news platform reports)
+# Cases Wine cannot run, each for a behaviour Wine lacks:
+# - a WebSocket read blocked on one thread while another closes the
+#   connection: Wine's WinHttpCloseHandle waits for the pending receive
+#   instead of ending it (a real Windows ends it).
+# - a TLS handshake with a server that never answers it: Wine's WinHTTP
+#   waits in the handshake without the connect time-out.
+set(windows_excluded_market
+  "SystemWebSocket.CloseFromAnotherThreadWakesABlockedRead:SystemWebSocket.WssAddressOnAPlainServerFails")
+# - a request whose answer never comes, ended by the client's time-out:
+#   Wine's WinHttpSendRequest waits for the answer's head without the receive
+#   time-out set for it, so the case waits as long as the server holds on.
+set(windows_excluded_channels "ChannelsTest.SendErrors")
 foreach(name ${windows_suites})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
   # The probe tests start the Linux tools as child processes.
