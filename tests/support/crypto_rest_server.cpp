@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include "support/loopback_http.h"
+
 namespace tw::test {
 
 CoinbaseRestServer::CoinbaseRestServer() : server_(std::make_unique<httplib::Server>()) {
@@ -17,14 +19,11 @@ CoinbaseRestServer::CoinbaseRestServer() : server_(std::make_unique<httplib::Ser
     res.set_content(it->second, "application/json");
   };
   server_->Get(".*", handler);
-  port_ = server_->bind_to_any_port("127.0.0.1");
-  thread_ = std::thread([this] { server_->listen_after_bind(); });
-  while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds{1});
+  port_ = serveOnLoopback(*server_, thread_);
 }
 
 CoinbaseRestServer::~CoinbaseRestServer() {
-  server_->stop();
-  thread_.join();
+  stopServing(*server_, thread_);
 }
 
 std::string CoinbaseRestServer::url() const { return "http://127.0.0.1:" + std::to_string(port_); }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "support/loopback_socket.h"
+#include "support/loopback_http.h"
 
 namespace tw::test {
 
@@ -27,14 +28,11 @@ ExchangeServer::ExchangeServer() : server_(std::make_unique<httplib::Server>()) 
   };
   server_->Get(".*", handle);
   server_->Post(".*", handle);
-  port_ = server_->bind_to_any_port("127.0.0.1");
-  thread_ = std::thread([this] { server_->listen_after_bind(); });
-  while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  port_ = serveOnLoopback(*server_, thread_);
 }
 
 ExchangeServer::~ExchangeServer() {
-  server_->stop();
-  if (thread_.joinable()) thread_.join();
+  stopServing(*server_, thread_);
 }
 
 std::string ExchangeServer::base() const { return "http://127.0.0.1:" + std::to_string(port_); }
