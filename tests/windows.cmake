@@ -21,23 +21,22 @@ set(TICKWELL_WINE_ENV WINEDEBUG=-all WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix)
 # Made once before the first test program: programs started at the same time
 # on a missing prefix race to make it.
 find_program(TICKWELL_WINEBOOT wineboot REQUIRED)
-add_test(NAME wine_prefix COMMAND ${TICKWELL_WINEBOOT} -i)
+# Every program under Wine runs through this (see the script).
+set(TICKWELL_WINE_RUN sh ${CMAKE_CURRENT_SOURCE_DIR}/wine-run.sh)
+add_test(NAME wine_prefix COMMAND ${TICKWELL_WINE_RUN} ${TICKWELL_WINEBOOT} -i)
 set_tests_properties(wine_prefix PROPERTIES LABELS windows ENVIRONMENT "${TICKWELL_WINE_ENV}" FIXTURES_SETUP wine_prefix)
 
 # Not here: desktop (passes, but takes nine minutes under Wine; it runs on
 # Linux).
 set(windows_suites alerts app base broker channels decks exchanges market news platform reports)
 # Cases Wine cannot run, each for a behaviour Wine lacks:
-# - a WebSocket read blocked on one thread while another closes the
-#   connection: Wine's WinHttpCloseHandle waits for the pending receive
-#   instead of ending it (a real Windows ends it).
-# - a TLS handshake with a server that never answers it: Wine's WinHTTP
-#   waits in the handshake without the connect time-out.
-set(windows_excluded_market
-  "SystemWebSocket.CloseFromAnotherThreadWakesABlockedRead:SystemWebSocket.WssAddressOnAPlainServerFails")
 # - a request whose answer never comes, ended by the client's time-out:
-#   Wine's WinHttpSendRequest waits for the answer's head without the receive
-#   time-out set for it, so the case waits as long as the server holds on.
+#   Wine's WinHttpSendRequest waits for the answer's head (and in a TLS
+#   handshake, for the server's part) without the time-outs set for it, so
+#   the case waits as long as the server holds on.
+set(windows_excluded_market
+  "SystemWebSocket.WssAddressOnAPlainServerFails" "SystemWebSocket.HandshakeThatNeverCompletesTimesOut"
+  "StreamFaults.AServerThatGoesAwayOrStopsAnsweringIsRetriedEvery5sUntilItIsBack")
 set(windows_excluded_channels "ChannelsTest.SendErrors")
 foreach(name ${windows_suites})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
@@ -50,9 +49,11 @@ foreach(name ${windows_suites})
   target_link_libraries(${target} PRIVATE tickwell_fake tickwell_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
   set(filter)
   if(windows_excluded_${name})
-    set(filter "--gtest_filter=-${windows_excluded_${name}}")
+    string(REPLACE ";" ":" excluded "${windows_excluded_${name}}")
+    set(filter "--gtest_filter=-${excluded}")
   endif()
-  add_test(NAME ${target} COMMAND ${target} --gtest_brief=1 ${filter})
+  add_test(NAME ${target} COMMAND ${TICKWELL_WINE_RUN} ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${target}>
+    --gtest_brief=1 ${filter})
   set_tests_properties(${target} PROPERTIES LABELS windows TIMEOUT 600 FIXTURES_REQUIRED wine_prefix
     ENVIRONMENT "${TICKWELL_WINE_ENV};TICKWELL_TEST_DIR=${CMAKE_CURRENT_SOURCE_DIR}/${name}")
 endforeach()
