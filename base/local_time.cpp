@@ -137,13 +137,18 @@ std::optional<WallTime> localMidnightAfter(std::string_view date) {
 }
 
 WallTime localDaysBefore(WallTime t, int days) {
+  // Further back than the clock's range (some 290 years): the earliest time
+  // it has. Decided before mktime, which on the Windows C runtime wraps a
+  // day count that large around to some later year instead of failing.
+  if (days > (unixSeconds(t) - kEarliestSecond) / 86400) return WallTime::min();
   std::tm tm = localTm(t);
   auto whole = std::chrono::system_clock::from_time_t(std::mktime(&tm));
   auto fraction = t - whole;
   tm.tm_mday -= days;
   tm.tm_isdst = -1;
   std::time_t back = std::mktime(&tm);
-  // Before the clock's range (some 290 years back): the earliest time it has.
+  // mktime failing (the Windows C runtime does before 1970), or a day just
+  // past the range.
   if (back == static_cast<std::time_t>(-1) || back < kEarliestSecond) return WallTime::min();
   return std::chrono::system_clock::from_time_t(back) + fraction;
 }

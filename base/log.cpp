@@ -106,7 +106,7 @@ std::optional<std::string> openLog(const std::string& configDir, int64_t pid, Wa
   std::string dir = joinPath(configDir, "Tickwell");
   if (!makeDirs(dir)) return std::nullopt;
   std::string path = joinPath(dir, "log.txt");
-  std::rename(path.c_str(), joinPath(dir, "log-prev.txt").c_str());  // no log.txt yet is fine
+  posix::rename(path.c_str(), joinPath(dir, "log-prev.txt").c_str());  // no log.txt yet is fine
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) return std::nullopt;
   // Standard error is the log from here on, so a crash trace lands in it.

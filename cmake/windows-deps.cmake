@@ -44,6 +44,12 @@ target_link_libraries(tickwell_httplib INTERFACE ws2_32)
 
 # Windows 10 is the oldest system the program runs on; Unicode entry points.
 add_compile_definitions(_WIN32_WINNT=0x0A00 WINVER=0x0A00 UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN)
+# The C++ library's semaphores on the threads library's own (Win32
+# semaphores underneath) rather than on its portable atomic waits: those
+# lose wake-ups on this compiler's Windows runtime, and a stop_callback's
+# end waits on one, so stopping a task asleep on its stop token (a jthread
+# in condition_variable_any::wait) could hang for ever.
+add_compile_definitions(_GLIBCXX_USE_POSIX_SEMAPHORE=1)
 
 # The network on WinHTTP; the cryptographic random source of BCrypt.
 set(TICKWELL_NET_LIBS winhttp ws2_32)

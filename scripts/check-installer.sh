@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs Tickwell-Setup.exe silently under Wine into a throw-away prefix,
-# checks what it left (program, loader, uninstaller, start-menu entry, the
-# uninstall key), then uninstalls it silently twice over a data folder: once
+# checks what it left (program with its icon, loader, uninstaller, start-menu
+# entry, the uninstall key), then uninstalls it silently twice over a data folder: once
 # keeping the data, once with /REMOVEDATA. Usage: check-installer.sh [SETUP.exe]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,6 +23,9 @@ check() {  # check DESCRIPTION TEST...
   if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failed=1; fi
 }
 has_key() { wine reg query "$key" /v DisplayName >/dev/null 2>&1; }
+# The program's resources hold an icon group (resource type 14), the icon
+# Explorer, the start menu and the window captions show.
+has_icon() { x86_64-w64-mingw32-objdump -p "$app/tickwell.exe" | grep -Eq '^[0-9a-f]+   Entry: ID: 0x00000e,'; }
 
 install() {
   wine "$setup" /S
@@ -36,6 +39,7 @@ uninstall() {  # uninstall [options]: the uninstaller copies itself and returns 
 install
 check "the program is installed per user" test -f "$app/tickwell.exe"
 check "the WebView2 loader is beside it" test -f "$app/WebView2Loader.dll"
+check "the program carries its icon" has_icon
 check "the uninstaller is there" test -f "$app/Uninstall.exe"
 check "the start-menu entry is there" test -f "$menu"
 check "the program is listed for uninstalling" has_key

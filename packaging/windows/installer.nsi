@@ -4,7 +4,8 @@
 ; folder (%APPDATA%\Tickwell: settings, decks, logs) unless the user ticks
 ; the box for it, or passes /REMOVEDATA to a silent uninstall (/S).
 ;
-; makensis -DVERSION=x.y.z -DPROGRAM=tickwell.exe -DLOADER=WebView2Loader.dll -DOUTFILE=Tickwell-Setup.exe installer.nsi
+; makensis -DVERSION=x.y.z -DPROGRAM=tickwell.exe -DLOADER=WebView2Loader.dll -DICON=tickwell.ico
+;          -DOUTFILE=Tickwell-Setup.exe installer.nsi
 Unicode true
 ; A 64-bit installer for a 64-bit program (and Wine without 32-bit support runs it).
 Target amd64-unicode
@@ -31,6 +32,9 @@ VIAddVersionKey "FileDescription" "${PRODUCT} installer"
 VIAddVersionKey "LegalCopyright" "${PRODUCT}"
 
 !define MUI_ABORTWARNING
+; The program's own icon on the installer and the uninstaller.
+!define MUI_ICON "${ICON}"
+!define MUI_UNICON "${ICON}"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_FINISHPAGE_RUN "$INSTDIR\tickwell.exe"

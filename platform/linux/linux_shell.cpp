@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <future>
 
 #include "platform/linux/hotkeys.h"
 #include "platform/linux/power_events.h"
@@ -84,7 +83,7 @@ Result<void> LinuxShell::run(const AppOptions& options) {
   if (!quitAsked_) g_main_loop_run(loop_);
 
   if (options_.onShutdown) guarded(options_.onShutdown);
-  drainAll();
+  uiWork_.finish();
   releaseAll();
   running_ = false;
   endQuitDeadline();
@@ -174,12 +173,7 @@ void LinuxShell::countWebView(WebKitWebView* view) {
 
 // ---- the UI-thread queue ----
 
-void LinuxShell::queue(std::function<void()> task) {
-  std::lock_guard lock(qm_);
-  if (ended_) return;
-  tasks_.push_back(std::move(task));
-  if (drainScheduled_) return;
-  drainScheduled_ = true;
+bool LinuxShell::scheduleDrain() {
   // One source drains the queue in order. It may run again inside a nested
   // loop (a modal dialog opened by a task), so work queued meanwhile still runs.
   GSource* source = g_idle_source_new();
@@ -188,65 +182,20 @@ void LinuxShell::queue(std::function<void()> task) {
   g_source_set_callback(source, drainQueue, this, nullptr);
   g_source_attach(source, nullptr);
   g_source_unref(source);
+  return true;
 }
+
+void LinuxShell::queue(std::function<void()> task) { uiWork_.push(std::move(task)); }
 
 gboolean LinuxShell::drainQueue(gpointer self) {
-  auto* shell = static_cast<LinuxShell*>(self);
-  // A bounded batch, so input and drawing are not starved by a flood of work.
-  for (int i = 0; i < 64; ++i) {
-    std::function<void()> task;
-    {
-      std::lock_guard lock(shell->qm_);
-      if (shell->tasks_.empty()) {
-        shell->drainScheduled_ = false;
-        return G_SOURCE_REMOVE;
-      }
-      task = std::move(shell->tasks_.front());
-      shell->tasks_.pop_front();
-    }
-    shell->guarded(task);
-  }
-  return G_SOURCE_CONTINUE;
-}
-
-void LinuxShell::drainAll() {
-  // Work queued before the end still runs; anything later is dropped, and a
-  // thread waiting for dropped work is released.
-  for (int round = 0; round < 1000; ++round) {
-    std::function<void()> task;
-    {
-      std::lock_guard lock(qm_);
-      if (tasks_.empty()) {
-        ended_ = true;
-        return;
-      }
-      task = std::move(tasks_.front());
-      tasks_.pop_front();
-    }
-    guarded(task);
-  }
-  std::deque<std::function<void()>> dropped;
-  {
-    std::lock_guard lock(qm_);
-    ended_ = true;
-    dropped.swap(tasks_);
-  }
+  return static_cast<LinuxShell*>(self)->uiWork_.drainBatch() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
 }
 
 void LinuxShell::runOnUi(std::function<void()> task) {
-  if (onUiThread()) {
+  if (onUiThread())
     guarded(task);
-    return;
-  }
-  // The promise lives only in the queued work: if that work is dropped at the
-  // end, the promise goes with it and the wait below ends.
-  auto done = std::make_shared<std::promise<void>>();
-  auto finished = done->get_future();
-  queue([this, task = std::move(task), done = std::move(done)] {
-    guarded(task);
-    done->set_value();
-  });
-  finished.wait();
+  else
+    uiWork_.pushAndWait(std::move(task));
 }
 
 // ---- windows ----

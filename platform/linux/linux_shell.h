@@ -17,6 +17,7 @@
 
 #include "platform/worker_pool.h"
 #include "platform/shell.h"
+#include "platform/ui_queue.h"
 
 typedef struct _WebKitWebContext WebKitWebContext;
 typedef struct _WebKitWebView WebKitWebView;
@@ -163,9 +164,9 @@ class LinuxShell final : public Shell {
   static constexpr std::chrono::seconds kQuitGrace{10};
 
  private:
+  bool scheduleDrain();
   static gboolean drainQueue(gpointer self);
   void loadPages();
-  void drainAll();
   // Gives back everything the shell made or hooked: windows and web views,
   // tray, shortcuts, signal and bus subscriptions (UI thread, after the loop).
   void releaseAll();
@@ -185,11 +186,7 @@ class LinuxShell final : public Shell {
   WebKitWebView* firstView_ = nullptr;
   std::string autostartName_ = "tickwell";
 
-  // The UI-thread queue.
-  std::mutex qm_;
-  std::deque<std::function<void()>> tasks_;
-  bool drainScheduled_ = false;
-  bool ended_ = false;
+  UiQueue uiWork_{[this] { return scheduleDrain(); }, [this](const UiQueue::Task& task) { guarded(task); }};
 
   // Windows, by name; closed windows are kept so pointers stay valid.
   std::mutex wm_;

@@ -4,6 +4,8 @@
 #include <commdlg.h>
 #include <shellapi.h>
 
+#include <algorithm>
+
 #include "platform/windows/autostart.h"
 #include "platform/windows/system/wide.h"
 #include "platform/windows/tray.h"
@@ -123,7 +125,10 @@ Result<void> WinShell::openURL(const std::string& url) {
 }
 
 Result<void> WinShell::openFolder(const std::string& path) {
-  const std::wstring target = widen(path);
+  // The core joins paths with "/"; the shell's explore wants the folder in
+  // the system's own form.
+  std::wstring target = widen(path);
+  std::replace(target.begin(), target.end(), L'/', L'\\');
   auto rc = reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"explore", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
   if (rc <= 32) return fail("cannot open the folder " + path + ": error " + std::to_string(rc));
   return {};

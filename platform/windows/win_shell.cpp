@@ -1,20 +1,20 @@
 #include "platform/windows/win_shell.h"
 
 #include <algorithm>
-#include <future>
 
 #include "platform/page_bridge.h"
 #include "platform/windows/hotkeys.h"
 #include "platform/windows/single_instance.h"
 #include "platform/windows/system/wide.h"
 #include "platform/windows/tray.h"
+#include "platform/windows/window_proc.h"
 
 namespace tw::win {
 
 WinShell::WinShell() : uiThread_(std::this_thread::get_id()), uiThreadId_(GetCurrentThreadId()) {
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = messageProc;
+  wc.lpfnWndProc = ownedWindowProc<WinShell, &WinShell::onMessage>;
   wc.hInstance = GetModuleHandleW(nullptr);
   wc.lpszClassName = kMessageWindowClass;
   RegisterClassExW(&wc);
@@ -69,7 +69,7 @@ Result<void> WinShell::run(const AppOptions& options) {
     DispatchMessageW(&msg);
   }
   if (options_.onShutdown) guarded(options_.onShutdown);
-  drainAll();
+  uiWork_.finish();
   releaseAll();
   running_ = false;
   return {};
@@ -110,83 +110,22 @@ void WinShell::loadPages() {
 
 // ---- the UI-thread queue ----
 
-void WinShell::queue(std::function<void()> task) {
-  std::lock_guard lock(qm_);
-  if (ended_) return;
-  tasks_.push_back(std::move(task));
-  if (drainPosted_) return;
-  drainPosted_ = PostMessageW(messages_, kDrainMessage, 0, 0) != FALSE;
-}
+bool WinShell::scheduleDrain() { return messages_ && PostMessageW(messages_, kDrainMessage, 0, 0) != FALSE; }
 
-void WinShell::drainQueue() {
-  // A few tasks per message, so input and painting go on between them.
-  for (int i = 0; i < 64; ++i) {
-    std::function<void()> task;
-    {
-      std::lock_guard lock(qm_);
-      if (tasks_.empty()) {
-        drainPosted_ = false;
-        return;
-      }
-      task = std::move(tasks_.front());
-      tasks_.pop_front();
-    }
-    guarded(task);
-  }
-  PostMessageW(messages_, kDrainMessage, 0, 0);
-}
-
-void WinShell::drainAll() {
-  for (int round = 0; round < 1000; ++round) {
-    std::function<void()> task;
-    {
-      std::lock_guard lock(qm_);
-      if (tasks_.empty()) break;
-      task = std::move(tasks_.front());
-      tasks_.pop_front();
-    }
-    guarded(task);
-  }
-  std::deque<std::function<void()>> dropped;
-  std::lock_guard lock(qm_);
-  ended_ = true;
-  dropped.swap(tasks_);
-}
+void WinShell::queue(std::function<void()> task) { uiWork_.push(std::move(task)); }
 
 void WinShell::runOnUi(std::function<void()> task) {
-  if (onUiThread()) {
+  if (onUiThread())
     guarded(task);
-    return;
-  }
-  auto done = std::make_shared<std::promise<void>>();
-  auto finished = done->get_future();
-  {
-    std::lock_guard lock(qm_);
-    if (ended_) return;
-  }
-  // The promise lives only in the queued work: if that work is dropped at the
-  // end, the promise goes with it and the wait below ends.
-  queue([this, task = std::move(task), done = std::move(done)] {
-    guarded(task);
-    done->set_value();
-  });
-  finished.wait();
-}
-
-LRESULT CALLBACK WinShell::messageProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_NCCREATE) {
-    auto* create = reinterpret_cast<CREATESTRUCTW*>(lp);
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-  }
-  auto* shell = reinterpret_cast<WinShell*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (shell) return shell->onMessage(hwnd, msg, wp, lp);
-  return DefWindowProcW(hwnd, msg, wp, lp);
+  else
+    uiWork_.pushAndWait(std::move(task));
 }
 
 LRESULT WinShell::onMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case kDrainMessage:
-      drainQueue();
+      // A few tasks per message, so input and painting go on between them.
+      if (uiWork_.drainBatch()) PostMessageW(messages_, kDrainMessage, 0, 0);
       return 0;
     case kTrayMessage:
       if (tray_) tray_->onNotify(lp);

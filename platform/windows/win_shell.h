@@ -7,7 +7,6 @@
 #include <windows.h>
 
 #include <atomic>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "platform/shell.h"
+#include "platform/ui_queue.h"
 #include "platform/worker_pool.h"
 
 namespace tw::win {
@@ -56,7 +56,6 @@ class WinWindow final : public Window {
   const std::string& bridgeToken() const { return token_; }
 
  private:
-  static LRESULT CALLBACK windowProc(HWND, UINT, WPARAM, LPARAM);
   LRESULT handle(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
   double scale() const;
 
@@ -108,10 +107,8 @@ class WinShell final : public Shell {
   std::wstring webViewDataFolder() const;
 
  private:
-  static LRESULT CALLBACK messageProc(HWND, UINT, WPARAM, LPARAM);
   LRESULT onMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
-  void drainQueue();
-  void drainAll();
+  bool scheduleDrain();
   void releaseAll();
   void loadPages();
   friend class WinWindow;
@@ -126,10 +123,7 @@ class WinShell final : public Shell {
   AppOptions options_;
   std::string autostartName_ = "tickwell";
 
-  std::mutex qm_;
-  std::deque<std::function<void()>> tasks_;
-  bool drainPosted_ = false;
-  bool ended_ = false;
+  UiQueue uiWork_{[this] { return scheduleDrain(); }, [this](const UiQueue::Task& task) { guarded(task); }};
 
   std::mutex wm_;
   std::map<std::string, WinWindow*> byName_;

@@ -7,6 +7,7 @@
 #include "platform/windows/system/wide.h"
 #include "platform/windows/webview_host.h"
 #include "platform/windows/win_shell.h"
+#include "platform/windows/window_proc.h"
 
 namespace tw::win {
 namespace {
@@ -32,7 +33,7 @@ std::string jsText(const std::string& text) { return Json(text).dump(-1, ' ', fa
 
 WinWindow::WinWindow(WinShell& shell, WindowOptions options)
     : shell_(shell), options_(std::move(options)), token_(newBridgeToken()) {
-  registerClass(windowProc);
+  registerClass(ownedWindowProc<WinWindow, &WinWindow::handle>);
   DWORD style = options_.frameless ? WS_POPUP : WS_OVERLAPPEDWINDOW;
   if (!options_.resizable) style &= ~static_cast<DWORD>(WS_THICKFRAME | WS_MAXIMIZEBOX);
   DWORD exStyle = 0;
@@ -153,16 +154,6 @@ void WinWindow::onClosing(std::function<bool()> handler) {
 void WinWindow::onLostFocus(std::function<void()> handler) {
   std::lock_guard lock(m_);
   onLostFocus_ = std::move(handler);
-}
-
-LRESULT CALLBACK WinWindow::windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_NCCREATE) {
-    auto* create = reinterpret_cast<CREATESTRUCTW*>(lp);
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-  }
-  auto* self = reinterpret_cast<WinWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (self) return self->handle(hwnd, msg, wp, lp);
-  return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
 LRESULT WinWindow::handle(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {

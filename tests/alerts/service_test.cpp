@@ -148,7 +148,7 @@ TEST_F(AlertService, BoundOperations) {
   EXPECT_EQ(failed.error(), "notifications are not available");
 
   ASSERT_TRUE(call("OpenDataFolder").ok());
-  EXPECT_EQ(fake.shell->openedFolders(), std::vector<std::string>{(dir.path() / "Tickwell").string()});
+  EXPECT_EQ(fake.shell->openedFolders(), std::vector<std::string>{dir.file("Tickwell")});
 
   EXPECT_EQ(call("ReportData").valueOr(Json()).dump(), R"({"alerts":[],"changes":[],"since":""})");
 }

@@ -26,7 +26,7 @@ void openLogInChild(const std::string& configDir, const std::string& line) {
 }
 
 TEST(Log, FirstRunThenRotation) {
-  test::TempDir dir;
+  test::TempDir dir(test::TempDir::sharedWithChild);
   std::string config = dir.file("config/deep");  // missing parents are created
   openLogInChild(config, "first run");
   std::string log = dir.read("config/deep/Tickwell/log.txt");
@@ -43,10 +43,17 @@ TEST(Log, FirstRunThenRotation) {
   std::string second = dir.read("config/deep/Tickwell/log.txt");
   EXPECT_NE(second.find("second run"), std::string::npos);
   EXPECT_EQ(second.find("first run"), std::string::npos);
+
+  // From the third run on, the previous log is there to be replaced.
+  openLogInChild(config, "third run");
+  EXPECT_EQ(dir.read("config/deep/Tickwell/log-prev.txt"), second);
+  std::string third = dir.read("config/deep/Tickwell/log.txt");
+  EXPECT_NE(third.find("third run"), std::string::npos);
+  EXPECT_EQ(third.find("second run"), std::string::npos);
 }
 
 TEST(Log, LinesBeforeTheFileOpensFollowItsStartLine) {
-  test::TempDir dir;
+  test::TempDir dir(test::TempDir::sharedWithChild);
   EXPECT_EXIT(
       {
         logLine("settings.json: not valid JSON — starting with the built-in settings");
@@ -79,7 +86,7 @@ TEST(CrashHandler, FatalSignalWritesFatalErrorAndFrames) {
         installCrashHandler();
         std::raise(SIGSEGV);
       },
-      "fatal error: Segmentation fault\n(.|\n)*");
+      "fatal error: Segmentation fault\n");
 }
 #endif
 

@@ -230,19 +230,28 @@ TEST_F(KisClientTest, TokenErrorTexts) {
   EXPECT_EQ(mock.count(KisServer::kDomesticPath), 0);
 }
 
+// The machine's HTTP client's own words for a request that got no answer
+// (libcurl's and WinHTTP's differ).
+std::string noAnswer(const std::string& url, Millis timeout) {
+  auto r = systemHttpSession()->get(url, timeout);
+  return r ? "(answered)" : r.error();
+}
+
 TEST_F(KisClientTest, UnreachableAndSlowHosts) {
   KisDeps d = deps(300ms);
   d.mockHost = unreachableBase();
+  const std::string refusedText = noAnswer(d.mockHost, 300ms);
   KisClient refused(mockKey(), d);
   auto t = refused.getToken();
   ASSERT_FALSE(t);
-  EXPECT_EQ(t.error(), "can't reach Korea Investment (Couldn't connect to server)");
+  EXPECT_EQ(t.error(), "can't reach Korea Investment (" + refusedText + ")");
 
   mock.setDelay(1500ms);
+  const std::string timedOut = noAnswer(mock.base(), 300ms);
   KisClient slow(mockKey(), deps(300ms));
   t = slow.getToken();
   ASSERT_FALSE(t);
-  EXPECT_EQ(t.error(), "can't reach Korea Investment (Timeout was reached)");
+  EXPECT_EQ(t.error(), "can't reach Korea Investment (" + timedOut + ")");
 
   // A slow price answer fails with the request's own error.
   mock.setDelay(0ms);
@@ -252,7 +261,7 @@ TEST_F(KisClientTest, UnreachableAndSlowHosts) {
   mock.setDelay(1500ms);
   auto q = kis.domesticFull("005930");
   ASSERT_FALSE(q);
-  EXPECT_EQ(q.error(), "Timeout was reached");
+  EXPECT_EQ(q.error(), timedOut);
   mock.setDelay(0ms);
 }
 

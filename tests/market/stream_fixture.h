@@ -11,6 +11,7 @@
 #include "platform/fake/manual_clock.h"
 #include "support/crypto_messages.h"
 #include "support/crypto_rest_server.h"
+#include "support/loopback_socket.h"
 #include "support/crypto_ws_server.h"
 
 namespace tw {

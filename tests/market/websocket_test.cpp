@@ -1,12 +1,18 @@
-// The libwebsockets client against a loopback server that also misbehaves.
+// The machine's WebSocket client (libwebsockets on Linux, WinHTTP on
+// Windows) against a loopback server that also misbehaves.
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
 #include <malloc.h>
+#endif
 
 #include <thread>
 
 #include "platform/net.h"
-#include "support/crypto_rest_server.h"
+#include "support/loopback_socket.h"
+#if !defined(_WIN32)
+#include "support/tls_server.h"
+#endif
 #include "support/crypto_ws_server.h"
 
 namespace tw {
@@ -14,7 +20,7 @@ namespace {
 
 using std::chrono::milliseconds;
 
-TEST(LwsWebSocket, SendsAndReadsWholeTextMessages) {
+TEST(SystemWebSocket, SendsAndReadsWholeTextMessages) {
   test::CryptoWsServer server;
   server.onText([](const std::string& msg) { return std::vector<std::string>{"echo:" + msg}; });
   auto ws = systemWebSocket();
@@ -35,7 +41,7 @@ TEST(LwsWebSocket, SendsAndReadsWholeTextMessages) {
   EXPECT_EQ(*ws->read(), "after");
 }
 
-TEST(LwsWebSocket, AddressWithoutPathAsksForRoot) {
+TEST(SystemWebSocket, AddressWithoutPathAsksForRoot) {
   test::CryptoWsServer server;
   auto ws = systemWebSocket();
   ASSERT_TRUE(ws->connect(server.url(), milliseconds{3000}));
@@ -43,7 +49,7 @@ TEST(LwsWebSocket, AddressWithoutPathAsksForRoot) {
   EXPECT_EQ(server.targets()[0], "/");
 }
 
-TEST(LwsWebSocket, ConnectFailuresAreErrors) {
+TEST(SystemWebSocket, ConnectFailuresAreErrors) {
   test::SilentServer silent;
   struct Case {
     std::string url;
@@ -64,6 +70,11 @@ TEST(LwsWebSocket, ConnectFailuresAreErrors) {
   }
 }
 
+#if !defined(_WIN32)
+// Linux only: the libwebsockets client's own memory, and a TLS server of
+// the test's own (cpp-httplib's TLS side needs OpenSSL, which the Windows
+// build does not have).
+
 // The two streams retry side by side for as long as the network is down:
 // connections made and failed on two threads at once must give back all
 // they took (each secure one loads the system's certificate store, about
@@ -82,7 +93,7 @@ TEST(LwsWebSocket, FailedSecureConnectsOnTwoThreadsLeaveNoMemoryBehind) {
   EXPECT_LT(after, before + 4 * 1024 * 1024) << "heap in use grew from " << before << " to " << after << " bytes";
 }
 
-TEST(LwsWebSocket, TlsCertificatesAreVerified) {
+TEST(SystemWebSocket, TlsCertificatesAreVerified) {
   // A TLS server whose certificate no authority signed is refused during
   // the TLS handshake, before any WebSocket upgrade is asked for.
   test::SelfSignedTlsServer tls;
@@ -92,8 +103,9 @@ TEST(LwsWebSocket, TlsCertificatesAreVerified) {
   EXPECT_EQ(r.error().find("timed out"), std::string::npos) << r.error();
   EXPECT_EQ(r.error().find("101"), std::string::npos) << r.error();
 }
+#endif
 
-TEST(LwsWebSocket, WssAddressOnAPlainServerFails) {
+TEST(SystemWebSocket, WssAddressOnAPlainServerFails) {
   test::CryptoWsServer server;
   auto ws = systemWebSocket();
   auto start = std::chrono::steady_clock::now();
@@ -102,7 +114,7 @@ TEST(LwsWebSocket, WssAddressOnAPlainServerFails) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds{10});
 }
 
-TEST(LwsWebSocket, HandshakeThatNeverCompletesTimesOut) {
+TEST(SystemWebSocket, HandshakeThatNeverCompletesTimesOut) {
   test::CryptoWsServer server;
   server.setSilent(true);
   auto ws = systemWebSocket();
@@ -112,7 +124,7 @@ TEST(LwsWebSocket, HandshakeThatNeverCompletesTimesOut) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds{5});
 }
 
-TEST(LwsWebSocket, PeerDroppingMidMessageFailsTheRead) {
+TEST(SystemWebSocket, PeerDroppingMidMessageFailsTheRead) {
   test::CryptoWsServer server;
   auto ws = systemWebSocket();
   ASSERT_TRUE(ws->connect(server.url(), milliseconds{3000}));
@@ -125,7 +137,7 @@ TEST(LwsWebSocket, PeerDroppingMidMessageFailsTheRead) {
   EXPECT_FALSE(ws->read());  // stays failed
 }
 
-TEST(LwsWebSocket, PeerDroppingBetweenMessagesFailsTheRead) {
+TEST(SystemWebSocket, PeerDroppingBetweenMessagesFailsTheRead) {
   test::CryptoWsServer server;
   auto ws = systemWebSocket();
   ASSERT_TRUE(ws->connect(server.url(), milliseconds{3000}));
@@ -134,7 +146,7 @@ TEST(LwsWebSocket, PeerDroppingBetweenMessagesFailsTheRead) {
   EXPECT_FALSE(ws->read());
 }
 
-TEST(LwsWebSocket, OversizedMessageFailsTheConnection) {
+TEST(SystemWebSocket, OversizedMessageFailsTheConnection) {
   test::CryptoWsServer server;
   auto ws = systemWebSocket();
   ASSERT_TRUE(ws->connect(server.url(), milliseconds{3000}));
@@ -146,7 +158,7 @@ TEST(LwsWebSocket, OversizedMessageFailsTheConnection) {
   sender.join();
 }
 
-TEST(LwsWebSocket, CloseFromAnotherThreadWakesABlockedRead) {
+TEST(SystemWebSocket, CloseFromAnotherThreadWakesABlockedRead) {
   test::CryptoWsServer server;
   auto ws = systemWebSocket();
   ASSERT_TRUE(ws->connect(server.url(), milliseconds{3000}));
@@ -161,7 +173,7 @@ TEST(LwsWebSocket, CloseFromAnotherThreadWakesABlockedRead) {
   EXPECT_FALSE(ws->send("late"));
 }
 
-TEST(LwsWebSocket, CloseBeforeConnectFailsTheConnect) {
+TEST(SystemWebSocket, CloseBeforeConnectFailsTheConnect) {
   test::CryptoWsServer server;
   auto ws = systemWebSocket();
   ws->close();

@@ -1,15 +1,8 @@
 #include "support/crypto_rest_server.h"
 
-#include <arpa/inet.h>
 #include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-
-#include "support/crypto_tls_cert.h"
+#include "support/loopback_http.h"
 
 namespace tw::test {
 
@@ -26,14 +19,11 @@ CoinbaseRestServer::CoinbaseRestServer() : server_(std::make_unique<httplib::Ser
     res.set_content(it->second, "application/json");
   };
   server_->Get(".*", handler);
-  port_ = server_->bind_to_any_port("127.0.0.1");
-  thread_ = std::thread([this] { server_->listen_after_bind(); });
-  while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds{1});
+  port_ = serveOnLoopback(*server_, thread_);
 }
 
 CoinbaseRestServer::~CoinbaseRestServer() {
-  server_->stop();
-  thread_.join();
+  stopServing(*server_, thread_);
 }
 
 std::string CoinbaseRestServer::url() const { return "http://127.0.0.1:" + std::to_string(port_); }
@@ -46,53 +36,6 @@ void CoinbaseRestServer::setBody(const std::string& path, std::string body) {
 int CoinbaseRestServer::hits(const std::string& path) {
   std::lock_guard lock(mu_);
   return hits_[path];
-}
-
-SelfSignedTlsServer::SelfSignedTlsServer() {
-  char tmpl[] = "/tmp/tickwell-tls-XXXXXX";
-  dir_ = ::mkdtemp(tmpl) ? tmpl : "/tmp";
-  std::ofstream(dir_ + "/cert.pem") << kSelfSignedCert;
-  std::ofstream(dir_ + "/key.pem") << kSelfSignedKey;
-  server_ = std::make_unique<httplib::SSLServer>((dir_ + "/cert.pem").c_str(), (dir_ + "/key.pem").c_str());
-  server_->Get(".*", [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
-  port_ = server_->bind_to_any_port("127.0.0.1");
-  thread_ = std::thread([this] { server_->listen_after_bind(); });
-  while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds{1});
-}
-
-SelfSignedTlsServer::~SelfSignedTlsServer() {
-  server_->stop();
-  thread_.join();
-  std::error_code ec;
-  std::filesystem::remove_all(dir_, ec);
-}
-
-namespace {
-int boundSocket(int& port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t len = sizeof addr;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  port = ntohs(addr.sin_port);
-  return fd;
-}
-}  // namespace
-
-SilentServer::SilentServer() {
-  fd_ = boundSocket(port_);
-  ::listen(fd_, 64);
-}
-
-SilentServer::~SilentServer() { ::close(fd_); }
-
-int refusedPort() {
-  int port = 0;
-  int fd = boundSocket(port);
-  ::close(fd);  // bound, never listened: connections are refused
-  return port;
 }
 
 }  // namespace tw::test

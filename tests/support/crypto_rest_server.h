@@ -1,7 +1,6 @@
 #pragma once
-// Loopback servers for the Coinbase REST paths ("/products",
-// "/products/stats", "/currencies"), plus two misbehaving peers: one that
-// accepts connections and never answers, and an address that refuses them.
+// A loopback server for the Coinbase REST paths ("/products",
+// "/products/stats", "/currencies").
 #include <map>
 #include <memory>
 #include <mutex>
@@ -33,36 +32,5 @@ class CoinbaseRestServer {
   std::map<std::string, std::string> bodies_;
   std::map<std::string, int> hits_;
 };
-
-// An HTTPS server on 127.0.0.1 with a self-signed certificate; answers
-// every GET with 200 "ok".
-class SelfSignedTlsServer {
- public:
-  SelfSignedTlsServer();
-  ~SelfSignedTlsServer();
-  int port() const { return port_; }
-
- private:
-  std::string dir_;
-  std::unique_ptr<httplib::Server> server_;
-  int port_ = 0;
-  std::thread thread_;
-};
-
-// Listens on 127.0.0.1 but never accepts: connections complete in the
-// kernel and then hear nothing.
-class SilentServer {
- public:
-  SilentServer();
-  ~SilentServer();
-  int port() const { return port_; }
-
- private:
-  int fd_ = -1;
-  int port_ = 0;
-};
-
-// A loopback port with nothing listening on it.
-int refusedPort();
 
 }  // namespace tw::test

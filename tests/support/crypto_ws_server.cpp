@@ -1,12 +1,5 @@
 #include "support/crypto_ws_server.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -14,32 +7,6 @@
 
 namespace tw::test {
 namespace {
-
-bool recvAll(int fd, void* buf, size_t n) {
-  auto* p = static_cast<char*>(buf);
-  while (n > 0) {
-    ssize_t got = ::recv(fd, p, n, 0);
-    if (got <= 0) {
-      if (got < 0 && errno == EINTR) continue;
-      return false;
-    }
-    p += got;
-    n -= static_cast<size_t>(got);
-  }
-  return true;
-}
-
-bool sendAllBytes(int fd, std::string_view data) {
-  while (!data.empty()) {
-    ssize_t n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
-    if (n <= 0) {
-      if (n < 0 && errno == EINTR) continue;
-      return false;
-    }
-    data.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
 
 std::string lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -141,29 +108,14 @@ std::string base64(std::string_view data) {
   return out;
 }
 
-CryptoWsServer::CryptoWsServer(int port) {
-  listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  int one = 1;
-  ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = htons(static_cast<uint16_t>(port));
-  ::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  ::listen(listenFd_, 64);
-  socklen_t len = sizeof addr;
-  ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len);
-  port_ = ntohs(addr.sin_port);
-  if (::pipe2(wakePipe_, O_CLOEXEC) != 0) wakePipe_[0] = wakePipe_[1] = -1;
+CryptoWsServer::CryptoWsServer(int port) : listener_(loopback::listenOn(port, port_)) {
   acceptThread_ = std::thread([this] { acceptLoop(); });
 }
 
 CryptoWsServer::~CryptoWsServer() {
   stopping_ = true;
-  if (wakePipe_[1] >= 0) {
-    char c = 1;
-    [[maybe_unused]] auto n = ::write(wakePipe_[1], &c, 1);
-  }
+  // A connection of our own wakes the blocked accept, which then sees the stop.
+  loopback::close(loopback::connectTo(port_));
   acceptThread_.join();
   std::list<std::shared_ptr<Conn>> conns;
   {
@@ -173,13 +125,11 @@ CryptoWsServer::~CryptoWsServer() {
   for (auto& c : conns) {
     {
       std::lock_guard w(c->writeMu);
-      if (c->fd >= 0) ::shutdown(c->fd, SHUT_RDWR);
+      if (c->socket != loopback::kNoSocket) loopback::shutdownBoth(c->socket);
     }
     if (c->thread.joinable()) c->thread.join();
   }
-  ::close(listenFd_);
-  for (int fd : wakePipe_)
-    if (fd >= 0) ::close(fd);
+  loopback::close(listener_);
 }
 
 std::string CryptoWsServer::url() const { return "ws://127.0.0.1:" + std::to_string(port_); }
@@ -190,18 +140,16 @@ void CryptoWsServer::onText(std::function<std::vector<std::string>(const std::st
 }
 
 void CryptoWsServer::acceptLoop() {
-  while (!stopping_) {
-    pollfd fds[2] = {{listenFd_, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
-    if (::poll(fds, 2, -1) < 0) {
-      if (errno == EINTR) continue;
+  if (listener_ == loopback::kNoSocket) return;
+  for (;;) {
+    loopback::Socket accepted = loopback::acceptFrom(listener_);
+    if (stopping_) {
+      loopback::close(accepted);
       return;
     }
-    if (stopping_ || (fds[1].revents & POLLIN)) return;
-    if (!(fds[0].revents & POLLIN)) continue;
-    int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) continue;
+    if (accepted == loopback::kNoSocket) continue;
     auto conn = std::make_shared<Conn>();
-    conn->fd = fd;
+    conn->socket = accepted;
     std::lock_guard lock(mu_);
     conns_.push_back(conn);
     conn->thread = std::thread([this, conn] { serve(conn); });
@@ -209,12 +157,12 @@ void CryptoWsServer::acceptLoop() {
 }
 
 void CryptoWsServer::serve(std::shared_ptr<Conn> conn) {
-  int fd = conn->fd;
+  const loopback::Socket fd = conn->socket;
   auto finish = [&] {
     {
       std::lock_guard w(conn->writeMu);
-      ::close(conn->fd);
-      conn->fd = -1;
+      loopback::close(conn->socket);
+      conn->socket = loopback::kNoSocket;
     }
     std::lock_guard lock(mu_);
     conn->open = false;
@@ -224,12 +172,12 @@ void CryptoWsServer::serve(std::shared_ptr<Conn> conn) {
   std::string head;
   char buf[1024];
   while (head.find("\r\n\r\n") == std::string::npos) {
-    ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    long n = loopback::receive(fd, buf, sizeof buf);
     if (n <= 0 || head.size() > 65536) return finish();
     head.append(buf, static_cast<size_t>(n));
   }
   if (silent_) {
-    while (::recv(fd, buf, sizeof buf, 0) > 0) {
+    while (loopback::receive(fd, buf, sizeof buf) > 0) {
     }
     return finish();
   }
@@ -256,7 +204,7 @@ void CryptoWsServer::serve(std::shared_ptr<Conn> conn) {
                        "Sec-WebSocket-Accept: " + accept + "\r\n\r\n";
   {
     std::lock_guard w(conn->writeMu);
-    if (!sendAllBytes(fd, answer)) return finish();
+    if (!loopback::sendAll(fd, answer)) return finish();
   }
   {
     std::lock_guard lock(mu_);
@@ -268,25 +216,25 @@ void CryptoWsServer::serve(std::shared_ptr<Conn> conn) {
   std::string message;
   for (;;) {
     unsigned char h[2];
-    if (!recvAll(fd, h, 2)) break;
+    if (!loopback::receiveAll(fd, h, 2)) break;
     int opcode = h[0] & 0x0F;
     bool fin = h[0] & 0x80;
     uint64_t len = h[1] & 0x7F;
     if (len == 126) {
       unsigned char e[2];
-      if (!recvAll(fd, e, 2)) break;
+      if (!loopback::receiveAll(fd, e, 2)) break;
       len = (e[0] << 8) | e[1];
     } else if (len == 127) {
       unsigned char e[8];
-      if (!recvAll(fd, e, 8)) break;
+      if (!loopback::receiveAll(fd, e, 8)) break;
       len = 0;
       for (unsigned char b : e) len = (len << 8) | b;
     }
     if (len > (64u << 20)) break;
     unsigned char mask[4] = {0, 0, 0, 0};
-    if ((h[1] & 0x80) && !recvAll(fd, mask, 4)) break;
+    if ((h[1] & 0x80) && !loopback::receiveAll(fd, mask, 4)) break;
     std::string payload(len, '\0');
-    if (len && !recvAll(fd, payload.data(), len)) break;
+    if (len && !loopback::receiveAll(fd, payload.data(), len)) break;
     for (size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<char>(payload[i] ^ mask[i % 4]);
     if (opcode == 8) {
       std::lock_guard w(conn->writeMu);
@@ -320,8 +268,8 @@ void CryptoWsServer::serve(std::shared_ptr<Conn> conn) {
 }
 
 bool CryptoWsServer::writeFrame(Conn& c, int opcode, std::string_view payload, bool fin) {
-  if (c.fd < 0) return false;
-  return sendAllBytes(c.fd, frameHeader(opcode, payload.size(), fin)) && sendAllBytes(c.fd, payload);
+  if (c.socket == loopback::kNoSocket) return false;
+  return loopback::sendAll(c.socket, frameHeader(opcode, payload.size(), fin)) && loopback::sendAll(c.socket, payload);
 }
 
 std::vector<std::shared_ptr<CryptoWsServer::Conn>> CryptoWsServer::openConns() {
@@ -349,24 +297,24 @@ void CryptoWsServer::sendAll(const std::string& text, size_t fragment) {
 void CryptoWsServer::sendHalfAndDrop() {
   for (auto& c : openConns()) {
     std::lock_guard w(c->writeMu);
-    if (c->fd < 0) continue;
+    if (c->socket == loopback::kNoSocket) continue;
     std::string half(100, 'x');
-    sendAllBytes(c->fd, frameHeader(1, 1000, true) + "{\"type\":\"ticker\"," + half);
-    ::shutdown(c->fd, SHUT_RDWR);
+    loopback::sendAll(c->socket, frameHeader(1, 1000, true) + "{\"type\":\"ticker\"," + half);
+    loopback::shutdownBoth(c->socket);
   }
 }
 
 void CryptoWsServer::dropAll() {
   for (auto& c : openConns()) {
     std::lock_guard w(c->writeMu);
-    if (c->fd >= 0) ::shutdown(c->fd, SHUT_RDWR);
+    if (c->socket != loopback::kNoSocket) loopback::shutdownBoth(c->socket);
   }
 }
 
 void CryptoWsServer::sendRawAll(const std::string& bytes) {
   for (auto& c : openConns()) {
     std::lock_guard w(c->writeMu);
-    if (c->fd >= 0) sendAllBytes(c->fd, bytes);
+    if (c->socket != loopback::kNoSocket) loopback::sendAll(c->socket, bytes);
   }
 }
 

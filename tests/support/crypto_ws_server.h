@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "support/loopback_socket.h"
 
 namespace tw::test {
 
@@ -61,15 +62,14 @@ class CryptoWsServer {
 
  private:
   struct Conn {
-    int fd = -1;
+    loopback::Socket socket = loopback::kNoSocket;
     std::mutex writeMu;
     bool open = false;
     std::thread thread;
   };
 
-  int listenFd_ = -1;
   int port_ = 0;
-  int wakePipe_[2] = {-1, -1};
+  loopback::Socket listener_;
   std::atomic<bool> silent_{false};
   std::atomic<bool> stopping_{false};
   std::thread acceptThread_;

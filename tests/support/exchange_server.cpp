@@ -2,14 +2,10 @@
 
 #include <httplib.h>
 
-#if !defined(_WIN32)  // httplib.h brings Winsock on Windows
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-#endif
-
 #include <algorithm>
+
+#include "support/loopback_socket.h"
+#include "support/loopback_http.h"
 
 namespace tw::test {
 
@@ -32,14 +28,11 @@ ExchangeServer::ExchangeServer() : server_(std::make_unique<httplib::Server>()) 
   };
   server_->Get(".*", handle);
   server_->Post(".*", handle);
-  port_ = server_->bind_to_any_port("127.0.0.1");
-  thread_ = std::thread([this] { server_->listen_after_bind(); });
-  while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  port_ = serveOnLoopback(*server_, thread_);
 }
 
 ExchangeServer::~ExchangeServer() {
-  server_->stop();
-  if (thread_.joinable()) thread_.join();
+  stopServing(*server_, thread_);
 }
 
 std::string ExchangeServer::base() const { return "http://127.0.0.1:" + std::to_string(port_); }
@@ -83,30 +76,6 @@ int ExchangeServer::count(const std::string& path) const {
   }));
 }
 
-std::string unreachableBase() {
-  // A port the system just handed out and that nothing listens on any more.
-#if defined(_WIN32)
-  const SOCKET fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  const bool opened = fd != INVALID_SOCKET;
-#else
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  const bool opened = fd >= 0;
-#endif
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = 0;
-  socklen_t len = sizeof addr;
-  int port = 9;  // discard: closed on loopback when the lookup below fails
-  if (opened && ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-    port = ntohs(addr.sin_port);
-#if defined(_WIN32)
-  if (opened) ::closesocket(fd);
-#else
-  if (opened) ::close(fd);
-#endif
-  return "http://127.0.0.1:" + std::to_string(port);
-}
+std::string unreachableBase() { return "http://127.0.0.1:" + std::to_string(refusedPort()); }
 
 }  // namespace tw::test

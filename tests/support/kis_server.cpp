@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "support/loopback_http.h"
+
 namespace tw::test {
 namespace {
 
@@ -67,14 +69,11 @@ KisServer::KisServer(Now now) : now_(now ? std::move(now) : Now([] { return Cloc
   };
   server_->Get(".*", handle);
   server_->Post(".*", handle);
-  port_ = server_->bind_to_any_port("127.0.0.1");
-  thread_ = std::thread([this] { server_->listen_after_bind(); });
-  while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  port_ = serveOnLoopback(*server_, thread_);
 }
 
 KisServer::~KisServer() {
-  server_->stop();
-  if (thread_.joinable()) thread_.join();
+  stopServing(*server_, thread_);
 }
 
 std::string KisServer::base() const { return "http://127.0.0.1:" + std::to_string(port_); }

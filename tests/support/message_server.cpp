@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/loopback_http.h"
+
 namespace tw::test {
 
 namespace {
@@ -35,9 +37,7 @@ MessageServer::MessageServer() : server_(std::make_unique<httplib::Server>()) {
   };
   server_->Post(".*", onRequest);
   server_->Get(".*", onRequest);
-  port_ = server_->bind_to_any_port("127.0.0.1");
-  thread_ = std::thread([this] { server_->listen_after_bind(); });
-  while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  port_ = serveOnLoopback(*server_, thread_);
 }
 
 MessageServer::~MessageServer() {
@@ -46,8 +46,7 @@ MessageServer::~MessageServer() {
     stopping_ = true;
   }
   stopped_.notify_all();
-  server_->stop();
-  if (thread_.joinable()) thread_.join();
+  stopServing(*server_, thread_);
 }
 
 std::string MessageServer::base() const { return "http://127.0.0.1:" + std::to_string(port_); }

@@ -8,6 +8,12 @@ namespace tw::test {
 class TempDir {
  public:
   TempDir();
+  // A folder that a death test's child process sees too. GoogleTest on
+  // Windows has no fork: it starts the child afresh, and the child runs the
+  // test again from its start, where a new folder would be another one. The
+  // parent hands its folder to the child through the environment instead.
+  enum SharedWithChild { sharedWithChild };
+  explicit TempDir(SharedWithChild);
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
@@ -22,6 +28,7 @@ class TempDir {
 
  private:
   std::filesystem::path path_;
+  bool owned_ = true;
 };
 
 }  // namespace tw::test

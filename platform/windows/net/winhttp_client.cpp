@@ -41,12 +41,17 @@ Result<HttpResponse> failLast(const std::string& what) {
   return fail(what + ": " + winhttp::errorText(GetLastError()));
 }
 
+// A request that got no answer fails with the reason alone, as the Linux
+// client's do: the callers name what they asked for, and an address may carry
+// what is not for the log or the screen.
+Result<HttpResponse> failedRequest() { return fail(winhttp::errorText(GetLastError())); }
+
 Result<HttpResponse> perform(HINTERNET session, const HttpRequest& req, bool keepConnection) {
   auto address = winhttp::crack(req.url);
   if (!address) return fail(address.error());
   const auto deadline = std::chrono::steady_clock::now() + req.timeout;
   Handle connection(WinHttpConnect(session, address->host.c_str(), address->port, 0));
-  if (!connection) return failLast("cannot connect to " + req.url);
+  if (!connection) return failedRequest();
   const std::wstring method = widen(req.method);
   Handle request(WinHttpOpenRequest(connection.get(), method.c_str(), address->path.c_str(), nullptr,
                                     WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
@@ -74,8 +79,8 @@ Result<HttpResponse> perform(HINTERNET session, const HttpRequest& req, bool kee
                           headers.empty() ? 0 : static_cast<DWORD>(-1L),
                           req.body.empty() ? WINHTTP_NO_REQUEST_DATA : const_cast<char*>(req.body.data()),
                           static_cast<DWORD>(req.body.size()), static_cast<DWORD>(req.body.size()), 0))
-    return failLast("request to " + req.url + " failed");
-  if (!WinHttpReceiveResponse(request.get(), nullptr)) return failLast("request to " + req.url + " failed");
+    return failedRequest();
+  if (!WinHttpReceiveResponse(request.get(), nullptr)) return failedRequest();
 
   HttpResponse resp;
   DWORD status = 0, size = sizeof status;
@@ -105,7 +110,7 @@ Result<HttpResponse> perform(HINTERNET session, const HttpRequest& req, bool kee
   if (req.method == "HEAD") return resp;
   char buf[65536];
   for (;;) {
-    if (std::chrono::steady_clock::now() > deadline) return fail("request to " + req.url + " failed: timed out");
+    if (std::chrono::steady_clock::now() > deadline) return fail(winhttp::errorText(ERROR_WINHTTP_TIMEOUT));
     DWORD got = 0;
     if (!WinHttpReadData(request.get(), buf, sizeof buf, &got)) return failLast("reading the answer failed");
     if (got == 0) break;

@@ -1,8 +1,9 @@
 // The WebSocket client on WinHTTP (Windows 8 and later): the upgrade is an
 // ordinary request, then WinHttpWebSocketSend/Receive in blocking mode on
 // the task that owns the connection. close() may come from any thread: it
-// closes the WebSocket handle, which makes a blocked receive return at once
-// with an error; the owner sees the flag and fails its read.
+// sends the closing frame and closes the WebSocket handle, which makes a
+// blocked receive return with an error; the owner sees the flag and fails
+// its read.
 #include <atomic>
 #include <mutex>
 
@@ -98,8 +99,13 @@ class WinHttpWebSocket final : public WebSocket {
       s = socket_;
       socket_ = nullptr;
     }
+    if (!s) return;
+    // The closing handshake first: the server answers it and ends the
+    // connection, which also ends a receive blocked on another thread where
+    // closing the handle alone does not (Wine's WinHTTP waits for it).
+    WinHttpWebSocketShutdown(s, WINHTTP_WEB_SOCKET_SUCCESS_CLOSE_STATUS, nullptr, 0);
     // Closing the handle ends a receive blocked on another thread.
-    if (s) WinHttpCloseHandle(s);
+    WinHttpCloseHandle(s);
   }
 
  private:
