@@ -126,7 +126,11 @@ bool Edge::overBar() const {
 
 bool Edge::inTools(int width, bool left) const {
   if (!os_) return false;
-  Point p = os_->cursor();
+  return inTools(os_->cursor(), width, left);
+}
+
+bool Edge::inTools(Point p, int width, bool left) const {
+  if (!os_) return false;
   Rect r = last();
   if (!r.contains(p.X, p.Y)) return false;
   // The monitors are only asked for once the cursor is over the bar: this

@@ -65,6 +65,8 @@ class Edge {
   // The cursor is inside the bar, within width (device-independent) pixels of
   // its left end when left, else of its right end.
   bool inTools(int width, bool left) const;
+  // The same for the cursor at p.
+  bool inTools(Point p, int width, bool left) const;
   // Another program's foreground window covers the edge's whole monitor.
   bool fullScreenApp(int64_t ownPid) const;
   // The card of w × h (device-independent) for a click at x (device-independent,

@@ -42,15 +42,17 @@ void visibilityRound(Bars& bars, VisibilityPoll& state) {
 
 void toolRound(Bars& bars, ToolPoll& state) {
   Settings s = bars.settings();
-  const bool down = bars.deps.os->leftButtonDown();
+  // The button and the cursor of this round, read together.
+  const DesktopOS::Pointer pointer = bars.deps.os->pointer();
+  const bool down = pointer.leftDown;
   if (!s.Hidden && !bars.dragging && bars.edge.hwnd != 0) {
     const bool left = s.Handle == "left";
     // Watched also while the bar is out of sight: a press where its handle lies starts a drag.
-    if (down && !state.wasDown && bars.edge.inTools(handleZone, left)) startDrag(bars);
+    if (down && !state.wasDown && bars.edge.inTools(pointer.at, handleZone, left)) startDrag(bars);
     if (s.Mouse == "take")
       setIgnore(bars, false);
     else
-      setIgnore(bars, !bars.edge.inTools(toolZone, left));
+      setIgnore(bars, !bars.edge.inTools(pointer.at, toolZone, left));
   }
   state.wasDown = down;
 }
@@ -66,9 +68,13 @@ void watchVisibility(Bars& bars, std::stop_token stop) {
 void watchTools(Bars& bars, std::stop_token stop) {
   ToolPoll state;
   Clock& clock = *bars.deps.clock;
+  DesktopOS& os = *bars.deps.os;
+  // While nobody touches the mouse a round finds what the round before found
+  // (placement decides the pass-through itself when the bar or the settings
+  // change), so between rounds the poll also waits for the pointer.
   do {
     toolRound(bars, state);
-  } while (clock.sleepFor(toolsEvery, stop));
+  } while (clock.sleepFor(toolsEvery, stop) && os.awaitPointer(toolsIdleEvery, stop));
 }
 
 namespace {

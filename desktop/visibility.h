@@ -33,6 +33,9 @@ void startDrag(Bars& bars);
 
 inline constexpr Millis visibilityEvery{120};
 inline constexpr Millis toolsEvery{15};
+// The longest the tool poll waits for the pointer to move: a pointer put
+// somewhere by a program (a warp) rather than moved by a device says nothing.
+inline constexpr Millis toolsIdleEvery{250};
 inline constexpr Millis leaveDelay{700};
 inline constexpr Millis dragStep{12};
 inline constexpr int snapDistance = 28;  // device-independent pixels

@@ -3,8 +3,10 @@
 // reservation, window placement, cursor, the foreground window, processes,
 // and the credential store. Coordinates are physical pixels of the virtual
 // screen.
+#include <chrono>
 #include <cstdint>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -66,6 +68,20 @@ class DesktopOS {
 
   virtual Point cursor() = 0;
   virtual bool leftButtonDown() = 0;
+  // Both at one instant, in one question to the system where it can.
+  struct Pointer {
+    Point at;
+    bool leftDown = false;
+  };
+  virtual Pointer pointer() { return {cursor(), leftButtonDown()}; }
+  // Waits while nobody touches the pointer: returns true once it may have
+  // moved or a button may have changed since the previous call (at once when
+  // that happened meanwhile), or after longest; false when stop is requested.
+  // A system that cannot tell returns at once. One thread calls it.
+  virtual bool awaitPointer(std::chrono::milliseconds longest, std::stop_token stop) {
+    (void)longest;
+    return !stop.stop_requested();
+  }
 
   virtual std::optional<ForegroundWindow> foreground() = 0;
   // Top-level windows of every program, front to back.

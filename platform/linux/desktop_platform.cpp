@@ -7,6 +7,7 @@
 #include <gtk/gtk.h>
 
 #include "platform/linux/linux_shell.h"
+#include "platform/linux/render_choice.h"
 #include "platform/linux/single_instance.h"
 #include "platform/linux/x11_desktop.h"
 
@@ -21,7 +22,10 @@ Result<Platform> makeDesktopPlatform() {
   // The desktop queries use a connection of their own from several threads.
   XInitThreads();
   gdk_set_allowed_backends("x11");
-  if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open the X display (is DISPLAY set?)");
+  linux_shell::keepSoftwareGLOut();
+  bool opened = gtk_init_check(nullptr, nullptr);
+  linux_shell::endKeepingSoftwareGLOut();
+  if (!opened) return fail("cannot open the X display (is DISPLAY set?)");
   auto shell = std::make_shared<linux_shell::LinuxShell>();
   auto desktop = std::make_shared<linux_shell::X11Desktop>(*shell);
   if (!desktop->connected()) return fail("cannot open the X display (is DISPLAY set?)");

@@ -2,9 +2,43 @@
 
 #include <libayatana-appindicator/app-indicator.h>
 
+#include <algorithm>
+
 #include "platform/files.h"
 
 namespace tw::linux_shell {
+namespace {
+
+// Pixels a side of the icon the tray is given: a panel's icons are 16 to 48
+// pixels, twice that on a dense screen.
+constexpr int kTrayIconSide = 96;
+
+// The icon at the size a tray shows. The program carries it large (the
+// package's icons are made from it), and whatever draws the tray keeps the
+// decoded picture: at 1024 pixels a side, 4 MB.
+std::string trayIconFile(const std::string& png) {
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+  bool read = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png.data()), png.size(), nullptr);
+  read = gdk_pixbuf_loader_close(loader, nullptr) && read;
+  GdkPixbuf* full = read ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+  std::string out = png;
+  if (full && (gdk_pixbuf_get_width(full) > kTrayIconSide || gdk_pixbuf_get_height(full) > kTrayIconSide)) {
+    int w = gdk_pixbuf_get_width(full), h = gdk_pixbuf_get_height(full);
+    int side = std::max(w, h);
+    GdkPixbuf* small = gdk_pixbuf_scale_simple(full, std::max(1, w * kTrayIconSide / side),
+                                               std::max(1, h * kTrayIconSide / side), GDK_INTERP_HYPER);
+    gchar* bytes = nullptr;
+    gsize size = 0;
+    if (small && gdk_pixbuf_save_to_buffer(small, &bytes, &size, "png", nullptr, nullptr))
+      out.assign(bytes, size);
+    g_free(bytes);
+    if (small) g_object_unref(small);
+  }
+  g_object_unref(loader);
+  return out;
+}
+
+}  // namespace
 
 Tray::Tray(std::function<void(const std::function<void()>&)> guard) : guard_(std::move(guard)) {}
 
@@ -77,7 +111,7 @@ void Tray::set(const std::vector<TrayItem>& menu, const std::string& iconPng, co
   std::string dir = std::string(g_get_user_runtime_dir()) + "/tickwell";
   g_mkdir_with_parents(dir.c_str(), 0700);
   iconPath_ = dir + "/tray-icon.png";
-  (void)writeFileAtomic(iconPath_, iconPng);
+  (void)writeFileAtomic(iconPath_, trayIconFile(iconPng));
 
   if (!indicator_) {
     indicator_ = app_indicator_new("tickwell", iconPath_.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS);

@@ -50,7 +50,9 @@ void servePage(WebKitURISchemeRequest* request, gpointer) {
 // a third of the limit it drops caches, past half it also collects garbage
 // at once. Never a kill: a bar must not vanish for its memory.
 constexpr unsigned kWebMemoryLimitMB = 160;
-constexpr double kWebMemoryPollSeconds = 10;
+// How often each process measures itself (WebKit's own default): a check costs
+// the processes of an idle bar more CPU than the rest of their idle work.
+constexpr double kWebMemoryPollSeconds = 30;
 
 WebKitMemoryPressureSettings* memoryPressure() {
   WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();

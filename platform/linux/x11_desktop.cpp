@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "platform/linux/linux_shell.h"
+#include "platform/linux/pointer_watch.h"
 #include "platform/linux/spawn.h"
 #include "platform/linux/x11_props.h"
 #include "platform/linux/x_errors.h"
@@ -344,24 +345,23 @@ void X11Desktop::placeTopmost(NativeHandle w, Rect r, bool keepSize) {
 
 // ---- pointer, windows and processes ----
 
-Point X11Desktop::cursor() {
+Point X11Desktop::cursor() { return pointer().at; }
+
+bool X11Desktop::leftButtonDown() { return pointer().leftDown; }
+
+DesktopOS::Pointer X11Desktop::pointer() {
   if (!dpy_) return {};
   std::lock_guard lock(m_);
   ::Window rootRet = 0, child = 0;
   int rx = 0, ry = 0, wx = 0, wy = 0;
   unsigned mask = 0;
   XQueryPointer(dpy_, root_, &rootRet, &child, &rx, &ry, &wx, &wy, &mask);
-  return Point{rx, ry};
+  return Pointer{Point{rx, ry}, (mask & Button1Mask) != 0};
 }
 
-bool X11Desktop::leftButtonDown() {
-  if (!dpy_) return false;
-  std::lock_guard lock(m_);
-  ::Window rootRet = 0, child = 0;
-  int rx = 0, ry = 0, wx = 0, wy = 0;
-  unsigned mask = 0;
-  XQueryPointer(dpy_, root_, &rootRet, &child, &rx, &ry, &wx, &wy, &mask);
-  return mask & Button1Mask;
+bool X11Desktop::awaitPointer(std::chrono::milliseconds longest, std::stop_token stop) {
+  std::call_once(pointerWatchMade_, [this] { pointerWatch_ = std::make_unique<PointerWatch>(); });
+  return pointerWatch_->await(longest, stop);
 }
 
 std::vector<::Window> X11Desktop::clientListLocked(const char* property) {

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <set>
 
@@ -17,6 +18,7 @@
 namespace tw::linux_shell {
 
 class LinuxShell;
+class PointerWatch;
 
 class X11Desktop final : public DesktopOS {
  public:
@@ -34,6 +36,8 @@ class X11Desktop final : public DesktopOS {
   void placeTopmost(NativeHandle w, Rect r, bool keepSize) override;
   Point cursor() override;
   bool leftButtonDown() override;
+  Pointer pointer() override;
+  bool awaitPointer(std::chrono::milliseconds longest, std::stop_token stop) override;
   std::optional<ForegroundWindow> foreground() override;
   std::vector<TopWindow> topWindows() override;
   void activateWindow(NativeHandle w) override;
@@ -81,6 +85,10 @@ class X11Desktop final : public DesktopOS {
   Atom stripAtoms_[4] = {};
   std::mutex docksM_;
   std::set<NativeHandle> docks_;  // our windows made docks
+
+  // Made by the first awaitPointer, on the thread that waits.
+  std::once_flag pointerWatchMade_;
+  std::unique_ptr<PointerWatch> pointerWatch_;
 };
 
 }  // namespace tw::linux_shell

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/linux/render_choice.h"
 #include "shell_fixture.h"
 
 namespace tw::test {
@@ -141,6 +142,26 @@ TEST_F(BridgeTest, CallsAndEventsMakeTheRoundTrip) {
     ASSERT_TRUE(waitFor([&] { return has("event:after@bar") && has("event:after@other"); }));
     EXPECT_EQ(get("event:only@other"), 7);
     EXPECT_FALSE(has("event:only@bar")) << "an event for one window reached another";
+  });
+}
+
+// Where the pages are drawn in software, only the web process loads GL (it
+// draws with it); this process shows its frames without a GL driver, and its
+// environment is as it was, so later web processes find theirs.
+TEST_F(BridgeTest, PagesDrawnInSoftwareLeaveGLToTheWebProcess) {
+  if (linux_shell::renderChoice().gpu) GTEST_SKIP() << "pages are drawn with the GPU on this display";
+  WindowOptions bar;
+  bar.name = "bar";
+  bar.page = "/index.html";
+  shell->createWindow(bar);
+  runShell([&] {
+    ASSERT_TRUE(waitFor([&] { return has("ready@bar"); }, kFirstPage)) << "the page never got ready";
+    std::ifstream in("/proc/self/maps");
+    std::string maps((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const char* driver : {"_dri.so", "libLLVM", "libEGL_mesa", "libGLX_mesa"})
+      EXPECT_EQ(maps.find(driver), std::string::npos) << driver << " is loaded in the program's own process";
+    for (const char* name : {"GDK_GL", "__EGL_VENDOR_LIBRARY_FILENAMES"})
+      EXPECT_EQ(std::getenv(name), nullptr) << name << " was left set";
   });
 }
 

@@ -2,6 +2,12 @@
 // area by its strip, stays clear of other programs' docks, and gives the
 // strip back when removed.
 #include "shell_fixture.h"
+// clang-format off
+#include <X11/extensions/XTest.h>
+// clang-format on
+
+#include <stop_token>
+#include <thread>
 
 namespace tw::test {
 namespace {
@@ -119,6 +125,52 @@ TEST_F(ReservationTest, MonitorsCursorAndForeground) {
       if (t.handle == win->handle()) listed = t.title == "Tickwell settings" && t.visible;
     EXPECT_TRUE(listed);
   });
+}
+
+// The tool watcher's wait for the pointer: it ends with input from a pointing
+// device (XTest's stands in for a mouse), after the longest wait without any,
+// and at once when asked to stop, also in the middle of a wait.
+TEST_F(ReservationTest, PointerWaitEndsOnInputOnTimeAndOnStop) {
+  using namespace std::chrono;
+  using Clock = steady_clock;
+  OtherClient x;
+  std::stop_source running;
+  desktop->awaitPointer(milliseconds(0), running.get_token());  // forgets what came before
+
+  auto t0 = Clock::now();
+  EXPECT_TRUE(desktop->awaitPointer(milliseconds(300), running.get_token()));
+  EXPECT_GE(Clock::now() - t0, milliseconds(290)) << "the wait ended without pointer input";
+
+  // Input that came between two waits ends the next one at once.
+  XTestFakeRelativeMotionEvent(x.dpy(), 3, 2, CurrentTime);
+  XSync(x.dpy(), False);
+  std::this_thread::sleep_for(milliseconds(50));
+  t0 = Clock::now();
+  EXPECT_TRUE(desktop->awaitPointer(seconds(10), running.get_token()));
+  EXPECT_LT(Clock::now() - t0, seconds(2));
+
+  // Input during a wait ends it.
+  std::thread mover([&] {
+    std::this_thread::sleep_for(milliseconds(200));
+    XTestFakeButtonEvent(x.dpy(), 1, True, CurrentTime);
+    XTestFakeButtonEvent(x.dpy(), 1, False, CurrentTime);
+    XSync(x.dpy(), False);
+  });
+  t0 = Clock::now();
+  EXPECT_TRUE(desktop->awaitPointer(seconds(10), running.get_token()));
+  EXPECT_LT(Clock::now() - t0, seconds(2));
+  mover.join();
+
+  std::stop_source stopping;
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(milliseconds(200));
+    stopping.request_stop();
+  });
+  t0 = Clock::now();
+  EXPECT_FALSE(desktop->awaitPointer(seconds(10), stopping.get_token()));
+  EXPECT_LT(Clock::now() - t0, seconds(2));
+  stopper.join();
+  EXPECT_FALSE(desktop->awaitPointer(seconds(10), stopping.get_token()));
 }
 
 }  // namespace
