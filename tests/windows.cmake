@@ -29,11 +29,11 @@ set_tests_properties(wine_prefix PROPERTIES LABELS windows ENVIRONMENT "${TICKWE
 # Not here: desktop (passes, but takes nine minutes under Wine; it runs on
 # Linux).
 set(windows_suites alerts app base broker channels decks exchanges market news platform reports)
-# Cases Wine cannot run, each for a behaviour Wine lacks:
-# - a request whose answer never comes, ended by the client's time-out:
-#   Wine's WinHttpSendRequest waits for the answer's head (and in a TLS
-#   handshake, for the server's part) without the time-outs set for it, so
-#   the case waits as long as the server holds on.
+# Cases Wine cannot run (they run on Linux, and want a real Windows here):
+# requests whose answer never comes, ended by the client's time-out. Wine's
+# WinHttpSendRequest waits for the answer's head (and in a TLS handshake,
+# for the server's part) without the time-outs set for it, so each case
+# waits as long as the server holds on.
 set(windows_excluded_market
   "SystemWebSocket.WssAddressOnAPlainServerFails" "SystemWebSocket.HandshakeThatNeverCompletesTimesOut"
   "StreamFaults.AServerThatGoesAwayOrStopsAnsweringIsRetriedEvery5sUntilItIsBack")
