@@ -160,6 +160,7 @@ TEST_F(ReservationTest, PointerWaitEndsOnInputOnTimeAndOnStop) {
   EXPECT_TRUE(desktop->awaitPointer(seconds(10), running.get_token()));
   EXPECT_LT(Clock::now() - t0, seconds(2));
   mover.join();
+  desktop->awaitPointer(milliseconds(0), running.get_token());  // the release that came after the press
 
   std::stop_source stopping;
   std::thread stopper([&] {
