@@ -6,11 +6,11 @@
 # clang sanitizer tree, and the Debian package (built, checked, installed,
 # started and removed); on request the Windows build under Wine (its unit
 # suites and platform tests, the installer's silent install and removal).
-# Usage: test.sh [stage...]   stages: unit desktop pages asan fuzz tsan package windows (default: all but windows)
+# Usage: test.sh [stage...]   stages: unit desktop pages asan fuzz tsan package windows (default: all)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 stages=("$@")
-((${#stages[@]})) || stages=(unit desktop pages asan fuzz tsan package)
+((${#stages[@]})) || stages=(unit desktop pages asan fuzz tsan package windows)
 
 scripts/setup.sh
 failed=()
