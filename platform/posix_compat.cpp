@@ -11,9 +11,11 @@
 #include <direct.h>
 #include <unwind.h>
 
-#include <random>
-
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
+#include <random>
+#include <thread>
 
 namespace tw::posix {
 
@@ -39,10 +41,23 @@ char* mkdtemp(char* pattern) {
   return nullptr;
 }
 
+// A file that someone holds open without delete sharing (a reader in this
+// program, an indexer, a virus scanner) cannot be replaced at that moment;
+// such holds are brief, so the replacement is tried again for up to about a
+// second before it fails.
 int rename(const char* from, const char* to) {
-  std::error_code ec;
-  std::filesystem::rename(from, to, ec);
-  return ec ? -1 : 0;
+  constexpr int kTries = 40;
+  constexpr auto kPause = std::chrono::milliseconds(25);
+  for (int attempt = 1;; ++attempt) {
+    std::error_code ec;
+    std::filesystem::rename(from, to, ec);
+    if (!ec) return 0;
+    if (ec != std::errc::permission_denied || attempt == kTries) {
+      errno = ec.value();
+      return -1;
+    }
+    std::this_thread::sleep_for(kPause);
+  }
 }
 
 namespace {

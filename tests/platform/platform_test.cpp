@@ -2,6 +2,8 @@
 // typed binding, and the manual clock.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <memory>
 #include <thread>
 
 #include "platform/endpoints.h"
@@ -57,6 +59,25 @@ TEST(Files, AtomicWriteReplacesWholeFileAndLeavesNoTemporary) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
   EXPECT_FALSE(writeFileAtomic(dir.file("missing/a.json"), "x").ok());
   EXPECT_FALSE(readFile(dir.file("a.json"), 3).has_value());  // over the size limit
+}
+
+// On Windows a file open for reading (without delete sharing) cannot be
+// replaced while it is open: a report read at the moment the alert log is
+// rewritten must not make the rewrite fail.
+TEST(Files, AtomicWriteReplacesAFileThatAReaderHoldsOpenForAMoment) {
+  test::TempDir dir;
+  const std::string path = dir.file("alerts.jsonl");
+  ASSERT_TRUE(writeFileAtomic(path, "old").ok());
+  auto reader = std::make_unique<std::ifstream>(path, std::ios::binary);
+  ASSERT_TRUE(reader->is_open());
+  std::thread closer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    reader.reset();
+  });
+  auto written = writeFileAtomic(path, "new");
+  closer.join();
+  ASSERT_TRUE(written.ok()) << written.error();
+  EXPECT_EQ(*readFile(path), "new");
 }
 
 TEST(Registry, TypedBindingConvertsArgumentsAndResults) {
