@@ -29,6 +29,12 @@ set_tests_properties(wine_prefix PROPERTIES LABELS windows ENVIRONMENT "${TICKWE
 # Not here: desktop (passes, but takes nine minutes under Wine; it runs on
 # Linux).
 set(windows_suites alerts app base broker channels decks exchanges market news platform reports)
+# Built, but run by hand only (ctest -L wine-manual): market. Its stream
+# cases stop a WebSocket whose read is blocked on another thread; under Wine
+# that stop now and then never returns (about one run in three here, in a
+# different case each time), because Wine's WinHTTP does not end a pending
+# receive when the handle closes as Windows does.
+set(windows_manual_suites market)
 # Cases Wine cannot run (they run on Linux, and want a real Windows here):
 # requests whose answer never comes, ended by the client's time-out. Wine's
 # WinHttpSendRequest waits for the answer's head (and in a TLS handshake,
@@ -54,7 +60,11 @@ foreach(name ${windows_suites})
   endif()
   add_test(NAME ${target} COMMAND ${TICKWELL_WINE_RUN} ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${target}>
     --gtest_brief=1 ${filter})
-  set_tests_properties(${target} PROPERTIES LABELS windows TIMEOUT 600 FIXTURES_REQUIRED wine_prefix
+  set(label windows)
+  if(name IN_LIST windows_manual_suites)
+    set(label wine-manual)
+  endif()
+  set_tests_properties(${target} PROPERTIES LABELS ${label} TIMEOUT 600 FIXTURES_REQUIRED wine_prefix
     ENVIRONMENT "${TICKWELL_WINE_ENV};TICKWELL_TEST_DIR=${CMAKE_CURRENT_SOURCE_DIR}/${name}")
 endforeach()
 
