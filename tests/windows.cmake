@@ -31,7 +31,7 @@ set_tests_properties(wine_prefix PROPERTIES LABELS windows ENVIRONMENT "${TICKWE
 set(windows_suites alerts app base broker channels decks exchanges market news platform reports)
 # Built, but run by hand only (ctest -L wine-manual): market. Its stream
 # cases stop a WebSocket whose read is blocked on another thread; under Wine
-# that stop now and then never returns (about one run in three here, in a
+# that stop now and then never returns (about one run in two here, in a
 # different case each time), because Wine's WinHTTP does not end a pending
 # receive when the handle closes as Windows does.
 set(windows_manual_suites market)
