@@ -80,6 +80,8 @@ struct Net {
 std::shared_ptr<HttpClient> systemHttpClient();
 std::shared_ptr<HttpClient> systemHttpSession();
 std::unique_ptr<WebSocket> systemWebSocket();
+// All three, as the core takes them.
+inline Net systemNet() { return {systemHttpClient(), systemWebSocket, systemHttpSession}; }
 
 // The libcurl HTTP client (TLS verification on): a connection per request.
 std::shared_ptr<HttpClient> curlHttpClient();

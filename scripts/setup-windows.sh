@@ -5,19 +5,10 @@
 # there; scripts/build.sh windows runs it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib/apt-install.sh
 
 packages=(g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev mingw-w64-tools nsis wine wine64 dpkg-dev)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  sudo=""
-  [ "$(id -u)" = 0 ] || sudo="sudo"
-  echo "installing: ${missing[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+apt_install "${packages[@]}"
 
 # The Windows build compiles pugixml, and the tests' header-only cpp-httplib,
 # from Debian's source packages (Debian has no mingw build of either, and its

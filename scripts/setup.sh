@@ -3,6 +3,7 @@
 # that building, running and testing Tickwell need. Quick when all is there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib/apt-install.sh
 
 packages=(
   # build
@@ -27,17 +28,7 @@ packages=(
 # Node.js 20 with npm may come from elsewhere than Debian; take Debian's only when absent.
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
 
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  sudo=""
-  [ "$(id -u)" = 0 ] || sudo="sudo"
-  echo "installing: ${missing[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+apt_install "${packages[@]}"
 
 if [ -f frontend/package.json ]; then
   stamp=frontend/node_modules/.installed-lock

@@ -100,13 +100,7 @@ void LinuxShell::releaseAll() {
   sleepWatch_.reset();
   hotkeys_.reset();
   tray_.reset();
-  std::vector<LinuxWindow*> open;
-  {
-    std::lock_guard lock(wm_);
-    for (auto& w : all_)
-      if (!w->closed()) open.push_back(w.get());
-  }
-  for (LinuxWindow* w : open) w->destroy();
+  for (LinuxWindow* w : windows_.open()) w->destroy();
   if (firstView_) g_object_unref(firstView_);
   firstView_ = nullptr;
   stopServingPages(this);
@@ -140,12 +134,8 @@ void LinuxShell::endQuitDeadline() {
 }
 
 void LinuxShell::loadPages() {
-  std::vector<LinuxWindow*> pending;
-  {
-    std::lock_guard lock(wm_);
-    for (auto& w : all_)
-      if (!w->closed() && !w->options().pageOnShow) pending.push_back(w.get());
-  }
+  std::vector<LinuxWindow*> pending = windows_.open();
+  std::erase_if(pending, [](LinuxWindow* w) { return w->options().pageOnShow; });
   // The first bar's page first: it is the one on screen.
   std::stable_partition(pending.begin(), pending.end(), [](LinuxWindow* w) { return w->name() == "bar"; });
   for (LinuxWindow* w : pending) w->loadPage();
@@ -202,47 +192,22 @@ void LinuxShell::runOnUi(std::function<void()> task) {
 
 Window* LinuxShell::createWindow(const WindowOptions& options) {
   LinuxWindow* made = nullptr;
-  runOnUi([&] {
-    auto w = std::make_unique<LinuxWindow>(*this, options);
-    made = w.get();
-    std::lock_guard lock(wm_);
-    auto old = byName_.find(options.name);
-    if (old == byName_.end()) order_.push_back(options.name);
-    byName_[options.name] = made;
-    all_.push_back(std::move(w));
-  });
+  runOnUi([&] { made = windows_.add(options.name, std::make_unique<LinuxWindow>(*this, options)); });
   if (made && pagesLoading_ && !options.pageOnShow) runOnUi([made] { made->loadPage(); });
   return made;
 }
 
-Window* LinuxShell::window(const std::string& name) {
-  std::lock_guard lock(wm_);
-  auto it = byName_.find(name);
-  return it == byName_.end() || it->second->closed() ? nullptr : it->second;
-}
+Window* LinuxShell::window(const std::string& name) { return windows_.find(name); }
 
-std::vector<Window*> LinuxShell::windows() {
-  std::lock_guard lock(wm_);
-  std::vector<Window*> out;
-  for (auto& name : order_) {
-    auto it = byName_.find(name);
-    if (it != byName_.end() && !it->second->closed()) out.push_back(it->second);
-  }
-  return out;
-}
+std::vector<Window*> LinuxShell::windows() { return windows_.inOrder<Window>(); }
 
 LinuxWindow* LinuxShell::windowByHandle(NativeHandle handle) {
-  std::lock_guard lock(wm_);
-  for (auto& w : all_)
-    if (!w->closed() && w->handle() == handle) return w.get();
+  for (LinuxWindow* w : windows_.open())
+    if (w->handle() == handle) return w;
   return nullptr;
 }
 
-void LinuxShell::closeWindow(LinuxWindow* w) {
-  std::lock_guard lock(wm_);
-  auto it = byName_.find(w->name());
-  if (it != byName_.end() && it->second == w) byName_.erase(it);
-}
+void LinuxShell::closeWindow(LinuxWindow* w) { windows_.forget(w); }
 
 // ---- events and the bridge ----
 
@@ -258,13 +223,7 @@ std::string receiveScript(const Json& message) {
 void LinuxShell::emit(const std::string& event, const Json& data, const std::string& window) {
   std::string script = receiveScript(bridgeEvent(event, data));
   queue([this, event, script = std::move(script), window] {
-    std::vector<LinuxWindow*> targets;
-    {
-      std::lock_guard lock(wm_);
-      for (auto& [name, w] : byName_)
-        if (window.empty() || name == window) targets.push_back(w);
-    }
-    for (LinuxWindow* w : targets)
+    for (LinuxWindow* w : windows_.named(window))
       if (!w->closed()) w->deliver(event, script);
   });
 }

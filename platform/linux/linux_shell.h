@@ -18,6 +18,7 @@
 #include "platform/worker_pool.h"
 #include "platform/shell.h"
 #include "platform/ui_queue.h"
+#include "platform/window_table.h"
 
 typedef struct _WebKitWebContext WebKitWebContext;
 typedef struct _WebKitWebView WebKitWebView;
@@ -188,11 +189,7 @@ class LinuxShell final : public Shell {
 
   UiQueue uiWork_{[this] { return scheduleDrain(); }, [this](const UiQueue::Task& task) { guarded(task); }};
 
-  // Windows, by name; closed windows are kept so pointers stay valid.
-  std::mutex wm_;
-  std::map<std::string, LinuxWindow*> byName_;
-  std::vector<std::string> order_;
-  std::vector<std::unique_ptr<LinuxWindow>> all_;
+  WindowTable<LinuxWindow> windows_;
 
   guint startedSource_ = 0;
   std::unique_ptr<QuitSignals> quitSignals_;

@@ -24,9 +24,7 @@ Result<Platform> makeDesktopPlatform() {
   Platform p;
   p.shell = shell;
   p.os = std::make_shared<win::Win32Desktop>();
-  p.net.http = systemHttpClient();
-  p.net.newWebSocket = systemWebSocket;
-  p.net.newHttpSession = systemHttpSession;
+  p.net = systemNet();
   p.clock = realClock();
   p.endpoints = endpointsFromEnvironment();
   p.configDir = userConfigDir();

@@ -86,22 +86,11 @@ void WinShell::releaseAll() {
   released_ = true;
   hotkeys_.reset();
   tray_.reset();
-  std::vector<WinWindow*> open;
-  {
-    std::lock_guard lock(wm_);
-    for (auto& w : all_)
-      if (!w->closed()) open.push_back(w.get());
-  }
-  for (WinWindow* w : open) w->destroy();
+  for (WinWindow* w : windows_.open()) w->destroy();
 }
 
 void WinShell::loadPages() {
-  std::vector<WinWindow*> pending;
-  {
-    std::lock_guard lock(wm_);
-    for (auto& w : all_)
-      if (!w->closed()) pending.push_back(w.get());
-  }
+  std::vector<WinWindow*> pending = windows_.open();
   // The bar first: it is what the user waits for.
   std::stable_partition(pending.begin(), pending.end(), [](WinWindow* w) { return w->name() == "bar"; });
   for (WinWindow* w : pending) w->loadPage();
@@ -158,51 +147,22 @@ LRESULT WinShell::onMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 
 Window* WinShell::createWindow(const WindowOptions& options) {
   WinWindow* made = nullptr;
-  runOnUi([&] {
-    auto w = std::make_unique<WinWindow>(*this, options);
-    made = w.get();
-    std::lock_guard lock(wm_);
-    if (byName_.find(options.name) == byName_.end()) order_.push_back(options.name);
-    byName_[options.name] = made;
-    all_.push_back(std::move(w));
-  });
+  runOnUi([&] { made = windows_.add(options.name, std::make_unique<WinWindow>(*this, options)); });
   if (made && pagesLoading_) runOnUi([made] { made->loadPage(); });
   return made;
 }
 
-Window* WinShell::window(const std::string& name) {
-  std::lock_guard lock(wm_);
-  auto it = byName_.find(name);
-  return it == byName_.end() || it->second->closed() ? nullptr : it->second;
-}
+Window* WinShell::window(const std::string& name) { return windows_.find(name); }
 
-std::vector<Window*> WinShell::windows() {
-  std::lock_guard lock(wm_);
-  std::vector<Window*> out;
-  for (auto& name : order_) {
-    auto it = byName_.find(name);
-    if (it != byName_.end() && !it->second->closed()) out.push_back(it->second);
-  }
-  return out;
-}
+std::vector<Window*> WinShell::windows() { return windows_.inOrder<Window>(); }
 
-void WinShell::forget(WinWindow* w) {
-  std::lock_guard lock(wm_);
-  auto it = byName_.find(w->name());
-  if (it != byName_.end() && it->second == w) byName_.erase(it);
-}
+void WinShell::forget(WinWindow* w) { windows_.forget(w); }
 
 // ---- the bridge ----
 
 void WinShell::emit(const std::string& event, const Json& data, const std::string& window) {
   queue([this, message = bridgeEvent(event, data), window] {
-    std::vector<WinWindow*> targets;
-    {
-      std::lock_guard lock(wm_);
-      for (auto& [name, w] : byName_)
-        if (window.empty() || name == window) targets.push_back(w);
-    }
-    for (WinWindow* w : targets)
+    for (WinWindow* w : windows_.named(window))
       if (!w->closed()) w->post(message);
   });
 }

@@ -16,6 +16,7 @@
 
 #include "platform/shell.h"
 #include "platform/ui_queue.h"
+#include "platform/window_table.h"
 #include "platform/worker_pool.h"
 
 namespace tw::win {
@@ -125,10 +126,7 @@ class WinShell final : public Shell {
 
   UiQueue uiWork_{[this] { return scheduleDrain(); }, [this](const UiQueue::Task& task) { guarded(task); }};
 
-  std::mutex wm_;
-  std::map<std::string, WinWindow*> byName_;
-  std::vector<std::string> order_;
-  std::vector<std::unique_ptr<WinWindow>> all_;
+  WindowTable<WinWindow> windows_;
 
   std::unique_ptr<Tray> tray_;
   std::unique_ptr<Hotkeys> hotkeys_;

@@ -67,9 +67,7 @@ int main(int argc, char** argv) {
   Platform platform;
   platform.shell = shell;
   platform.os = desktop;
-  platform.net.http = systemHttpClient();
-  platform.net.newWebSocket = systemWebSocket;
-  platform.net.newHttpSession = systemHttpSession;
+  platform.net = systemNet();
   auto clock = std::make_shared<harness::SkippingClock>(realClock());
   platform.clock = clock;
   platform.endpoints = std::move(endpoints);

@@ -175,8 +175,8 @@ function scoped<R extends Row>(rows: readonly R[], key: string, keep: (r: R) => 
   return hit;
 }
 
-export const coinsInScope = (c: Comp, rows: readonly CoinRow[]) => scoped(rows, coinScopeKey(c), (r) => coinInScope(c, r));
-export const stocksInScope = (c: Comp, rows: readonly StockRow[]) => scoped(rows, stockScopeKey(c), (r) => stockInScope(c, r));
+const coinsInScope = (c: Comp, rows: readonly CoinRow[]) => scoped(rows, coinScopeKey(c), (r) => coinInScope(c, r));
+const stocksInScope = (c: Comp, rows: readonly StockRow[]) => scoped(rows, stockScopeKey(c), (r) => stockInScope(c, r));
 
 // A market component's rows in scope: coins or stocks by its market.
 export const rowsInScope = (c: Comp, cat: Catalogue): readonly Row[] => (c.mk === "CR" ? coinsInScope(c, cat.coins) : stocksInScope(c, cat.stocks));
