@@ -6,13 +6,18 @@
 #    processes), split per process: with its bars only (every window
 #    created, the pages it loads at start loaded); with the settings and
 #    studio windows opened (by their buttons on the bar) and loaded; then
-#    every 15 s for two minutes after both were closed.
+#    every 15 s for two minutes after both were closed;
+#  - the same measure of a bare WebKitGTK window showing three still lines
+#    (bench/bare_webkit_window.c, software GL kept out of its process as the
+#    program keeps it out): the least any WebKitGTK program costs here, and
+#    the baseline the program's memory is given against, taken in the same run.
 # Usage: bench/desktop_launch.sh [runs] [path/to/tickwell]
 # Without a display it runs itself under scripts/headless.sh.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-5}
 exe=${2:-build/tickwell}
+bare=${TICKWELL_BARE_WINDOW:-$(dirname "$exe")/bench/bench_bare_webkit_window}
 [ -x "$exe" ] || { echo "build it first: scripts/build.sh release tickwell" >&2; exit 2; }
 if [ -z "${DISPLAY:-}" ]; then
   exec scripts/headless.sh -- "$0" "$runs" "$exe"
@@ -58,6 +63,7 @@ memory() {
     lines+=$(printf '  %-8s %7.1f MB PSS %7.1f MB USS  %s' "$p" "$(echo "$kb / 1024" | bc -l)" \
       "$(echo "$uss / 1024" | bc -l)" "$(ps -o comm= -p "$p")")$'\n'
   done
+  last_pss=$total
   printf 'memory %s: %.1f MB PSS, %.1f MB USS\n' "$what" "$(echo "$total / 1024" | bc -l)" "$(echo "$own / 1024" | bc -l)"
   [ -n "$split" ] && printf '%s' "$lines"
 }
@@ -122,6 +128,7 @@ for ((run = 1; run <= runs; run++)); do
     sleep 8
     echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
     memory "bars only" "$pid" split
+    program_pss=$last_pss
     open_windows "$bar"
     sleep 8
     for role in settings studio; do
@@ -139,6 +146,20 @@ for ((run = 1; run <= runs; run++)); do
   wait "$pid" 2>/dev/null
   rm -rf "$work"
 done
+
+# The baseline alone, as the program was: what one process maps of a shared
+# library counts in full only while no other process maps it.
+if [ -x "$bare" ]; then
+  "$bare" &
+  bare_pid=$!
+  sleep 8
+  memory "bare WebKitGTK window" "$bare_pid" split
+  kill -TERM "$bare_pid"
+  wait "$bare_pid" 2>/dev/null
+  printf 'bars only against the bare WebKitGTK window: %.3f x\n' "$(echo "$program_pss / $last_pss" | bc -l)"
+else
+  echo "no $bare: the bare WebKitGTK window was not measured"
+fi
 
 sorted=$(printf '%s\n' "${launch_times[@]}" | sort -n)
 median=$(echo "$sorted" | sed -n "$(((runs + 1) / 2))p")

@@ -7,6 +7,10 @@
 # bar page from the harness made into bench/bar_marquee.js's marquee), and
 # the program again with every line's motion "still". Program and baseline
 # alternate for the given rounds; the ratio of their medians is the figure.
+# A second baseline, in the same rounds, is the same bare window moving the
+# same copy by script at the program's own pace (2 px, 35 times a second, at
+# the bench's 70 px/s): the least that drawing these lines at that pace costs
+# WebKit here, so that the ratio to it shows what the program adds.
 # Also leaves a screenshot of the program's bar.
 #
 # Usage: bench/pages_scroll_webkit.sh [SECONDS] [ROUNDS] [SCREENSHOT.png]
@@ -106,15 +110,17 @@ run_program() {
   echo "$cpu"
 }
 
-# The bare WebKitGTK window with the marquee; prints its CPU.
+# The bare WebKitGTK window with the marquee (or, given "stepped", moved by
+# script at the program's pace); prints its CPU.
 run_baseline() {
-  local pid cpu
-  NO_AT_BRIDGE=1 /usr/bin/python3 bench/webkit_marquee.py "$harness_url" "$work/lines.json" >"$work/marquee.log" 2>&1 &
+  local pid cpu pace=()
+  [ "${1:-}" = stepped ] && pace=(2 35)
+  NO_AT_BRIDGE=1 /usr/bin/python3 bench/webkit_marquee.py "$harness_url" "$work/lines.json" "${pace[@]}" >"$work/marquee.log" 2>&1 &
   pid=$!
   for _ in $(seq 300); do grep -q 'marquee running' "$work/marquee.log" && break; sleep 0.1; done
   grep -q 'marquee running' "$work/marquee.log" || { echo "the marquee did not start" >&2; cat "$work/marquee.log" >&2; }
   sleep 3
-  cpu=$(measure "$pid" marquee)
+  cpu=$(measure "$pid" "${1:-marquee}")
   kill "$pid" 2>/dev/null
   wait "$pid" 2>/dev/null
   echo "$cpu"
@@ -127,10 +133,11 @@ harness_url=$(sed -n 's/^listening on \(http:[^ ]*\)$/\1/p' "$work/harness.out" 
 [ -n "$harness_url" ] || { echo "the harness did not start" >&2; exit 1; }
 
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
-program_cpu=() baseline_cpu=()
+program_cpu=() baseline_cpu=() stepped_cpu=()
 for ((r = 1; r <= rounds; r++)); do
   program_cpu+=("$(run_program scroll)")
   baseline_cpu+=("$(run_baseline)")
+  stepped_cpu+=("$(run_baseline stepped)")
 done
 still_cpu=$(run_program still)
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
@@ -138,6 +145,7 @@ load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 med() { printf '%s\n' "$@" | sort -g | sed -n "$((($# + 1) / 2))p"; }
 p=$(med "${program_cpu[@]}")
 b=$(med "${baseline_cpu[@]}")
+st=$(med "${stepped_cpu[@]}")
 join() { local IFS=,; echo "$*"; }
 cat <<JSON
 {
@@ -150,8 +158,11 @@ cat <<JSON
   "programCpuPercentOfOneCore": [$(join "${program_cpu[@]}")],
   "bareWebKitMarqueeCpuPercentOfOneCore": [$(join "${baseline_cpu[@]}")],
   "programToBareMarquee": $(awk -v p="$p" -v b="$b" 'BEGIN { printf "%.3f", p / b }'),
+  "bareSteppedCpuPercentOfOneCore": [$(join "${stepped_cpu[@]}")],
+  "bareSteppedToBareMarquee": $(awk -v s="$st" -v b="$b" 'BEGIN { printf "%.3f", s / b }'),
+  "programToBareStepped": $(awk -v p="$p" -v s="$st" 'BEGIN { printf "%.3f", p / s }'),
   "stillCpuPercentOfOneCore": $still_cpu,
-  "perProcessPercent": { "scroll": "$(cat "$work/split-scroll.txt")", "marquee": "$(cat "$work/split-marquee.txt")", "still": "$(cat "$work/split-still.txt")" },
+  "perProcessPercent": { "scroll": "$(cat "$work/split-scroll.txt")", "marquee": "$(cat "$work/split-marquee.txt")", "stepped": "$(cat "$work/split-stepped.txt")", "still": "$(cat "$work/split-still.txt")" },
   "screenshot": "$shot"
 }
 JSON

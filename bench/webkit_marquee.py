@@ -4,10 +4,12 @@
 # (bench/bar_marquee.js) moved by CSS animations, drawn in software as the
 # program draws under a virtual display.
 #
-# Usage: webkit_marquee.py HARNESS_URL DECKS.json
+# Usage: webkit_marquee.py HARNESS_URL DECKS.json [PX STEPS]
 # Loads the bar page from the harness, publishes the decks through its
 # bridge, turns the page into its marquee and shows that until ended; prints
-# "marquee running" once the marquee is up.
+# "marquee running" once the marquee is up. With PX and STEPS the marquee
+# moves by script instead, PX whole pixels STEPS times a second (the bar
+# page's pace, drawn with nothing of the page around it).
 import json
 import os
 import sys
@@ -19,6 +21,8 @@ gi.require_version("WebKit2", "4.1")
 from gi.repository import GLib, Gtk, WebKit2  # noqa: E402
 
 url, decks_path = sys.argv[1], sys.argv[2]
+stepped = json.dumps({"px": int(sys.argv[3]), "steps": int(sys.argv[4])}) if len(sys.argv) > 4 else ""
+
 decks = json.load(open(decks_path))
 marquee_js = open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "bar_marquee.js")).read()
 
@@ -65,7 +69,7 @@ def poll():
 
     def lines(v):
         if v == "3":
-            GLib.timeout_add(1500, lambda: run(marquee_js + "\ntickwellBarMarquee()", show) and False)
+            GLib.timeout_add(1500, lambda: run(marquee_js + f"\ntickwellBarMarquee({stepped})", show) and False)
         else:
             GLib.timeout_add(300, poll)
 
