@@ -8,8 +8,8 @@
 #    studio windows opened (by their buttons on the bar) and loaded; then
 #    every 15 s for two minutes after both were closed;
 #  - the same measure of a bare WebKitGTK window showing three still lines
-#    (bench/bare_webkit_window.c, software GL kept out of its process as the
-#    program keeps it out): the least any WebKitGTK program costs here, and
+#    (bench/floor/bare_webkit_window.cpp, drawing as the program draws, with
+#    software GL kept out of its process by the same code): the least any WebKitGTK program costs here, and
 #    the baseline the program's memory is given against, taken in the same run.
 # Usage: bench/desktop_launch.sh [runs] [path/to/tickwell]
 # Without a display it runs itself under scripts/headless.sh.
