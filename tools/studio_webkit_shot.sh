@@ -4,6 +4,9 @@
 # clicks the bar's studio button and captures the screen.
 #
 # Usage: tools/studio_webkit_shot.sh [SCREENSHOT.png]
+#   TICKWELL_SHOT_FIRST_START=1  no studio document: the studio as a new user first meets it
+#   TICKWELL_SHOT_SIZE=WxH       the studio window resized to W x H before the capture
+#   TICKWELL_ENDPOINTS=FILE      passed on, e.g. to a loopback market
 # Needs build/tickwell (scripts/build.sh release tickwell).
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -19,7 +22,7 @@ home=$(mktemp -d)
 mkdir -p "$home/.config/Tickwell"
 # Two crypto decks, one with an alert; one deck on line 2, so that the bar
 # keeps one line and its tool buttons sit side by side.
-cat >"$home/.config/Tickwell/studio.json" <<'JSON'
+[ -n "${TICKWELL_SHOT_FIRST_START:-}" ] || cat >"$home/.config/Tickwell/studio.json" <<'JSON'
 {"comps":[{"id":"c1","mk":"CR","k":"lead","nm":"Top 10 · Most active","skip":[],"by":"amt","n":10,"cat":"All","set":"USD","ex":"Coinbase","stable":"Leave out"},{"id":"c2","mk":"CR","k":"pick","nm":"My coins","skip":[],"set":"USD","ex":"Coinbase","cat":"All","list":["BTC","ETH","SOL"]},{"id":"c3","mk":"CR","k":"rule","nm":"Big movers","skip":[],"set":"USD","ex":"Coinbase","cat":"All","by":"amt","n":10,"stable":"Leave out","conds":[{"m":"chg","op":"≥","v":1}]}],"decks":[{"id":"d1","mk":"CR","nm":"Majors","comps":["c1"],"alerts":[],"xsame":"Merge"},{"id":"d2","mk":"CR","nm":"Watchlist","comps":["c2"],"alerts":[{"who":"BTC","c":"up","v":97970,"grade":2,"freq":"Once per 15 min","ch":"Toast + sound","exp":"Never","until":"","made":1797334741722,"id":"amxomp6fu0","off":false}],"xsame":"Merge"}],"tickers":[{"lines":[null,"d1",null],"pos":"Top","set":{}}],"hold":{"EQ":[],"CR":[]},"sel":{"EQ":null,"CR":"c3","IX":null,"NW":null},"deck":{"EQ":null,"CR":"d2","IX":null,"NW":null},"mk":"CR","conn":{"brokers":[],"cr":["Coinbase"],"news":[],"ixs":[],"ai":[]},"xreq":[],"myFeeds":[]}
 JSON
 
@@ -40,6 +43,10 @@ for _ in $(seq 30); do
   [ -n "$found" ] && break
   sleep 1
 done
+if [ -n "$found" ] && [ -n "${TICKWELL_SHOT_SIZE:-}" ]; then
+  xdotool windowsize "$found" "${TICKWELL_SHOT_SIZE%x*}" "${TICKWELL_SHOT_SIZE#*x}"
+  xdotool windowmove "$found" 0 60
+fi
 sleep "${TICKWELL_SHOT_SETTLE:-15}"
 import -window root "$shot" 2>/dev/null
 kill "$pid" 2>/dev/null

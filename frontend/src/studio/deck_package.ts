@@ -270,9 +270,23 @@ export interface Imported {
   feeds: MyFeed[]; // the feeds that joined the document
 }
 
+// A name not among the taken ones: the name itself, else the name with the
+// first free number, "My crypto (2)", "My crypto (3)"… A name that already
+// ends in such a number counts on from its stem.
+export function distinctName(name: string, taken: ReadonlySet<string>): string {
+  if (name === "" || !taken.has(name)) return name;
+  const stem = name.replace(/ \(\d+\)$/, "");
+  for (let n = 2; ; n++) {
+    const next = `${stem} (${n})`;
+    if (!taken.has(next)) return next;
+  }
+}
+
 // Adds the package as a new deck with new components; nothing that is there
 // changes but the selected deck of the package's market. Holdings arrive as
 // hand-picked lists, alerts switched off, feeds and codes as the user's own.
+// A deck or component name that is taken gets a number, so that tabs, line
+// lists and search tell the imported ones from those that were there.
 export function importPackage(
   doc: StudioDoc,
   pkg: DeckPackage,
@@ -280,6 +294,7 @@ export function importPackage(
   opts: { now: number; koreanScope: boolean; knownSource(name: string): boolean },
 ): Imported {
   const mk = pkg.mk;
+  const compNames = new Set(doc.comps.map((c) => c.nm));
   const comps: Comp[] = pkg.comps.map((pc) => {
     const id = ids.comp();
     let c: Comp;
@@ -290,12 +305,14 @@ export function importPackage(
       if (mk === "EQ" && opts.koreanScope) Object.assign(c, { reg: "Asia", cty: "Korea", ex: "All" });
     }
     c.imp = true;
+    c.nm = distinctName(c.nm, compNames);
+    compNames.add(c.nm);
     return c;
   });
   const deck: Deck = {
     id: ids.deck(),
     mk,
-    nm: pkg.nm,
+    nm: distinctName(pkg.nm, new Set(doc.decks.map((d) => d.nm))),
     comps: comps.map((c) => c.id),
     alerts: pkg.alerts.map((a) => ({ ...structuredClone(a), id: newAlertId(opts.now), made: opts.now, off: true })),
     imp: true,

@@ -97,7 +97,9 @@ export interface StudioDoc {
 
 const perMarket = <T>(v: T): Record<Mk, T> => ({ EQ: v, CR: v, IX: v, NW: v });
 
-// The state of a first start: one crypto ranking component and nothing else.
+// The state of a first start: one crypto ranking component, on Coinbase,
+// which is chosen among the exchanges so that the component brings its
+// coins at once.
 export function firstStartDoc(): StudioDoc {
   return {
     comps: [
@@ -112,7 +114,7 @@ export function firstStartDoc(): StudioDoc {
     sel: { ...perMarket<string | null>(null), CR: "c1" },
     deck: perMarket<string | null>(null),
     mk: "CR",
-    conn: { brokers: [], cr: [], news: [], ixs: [], ai: [] },
+    conn: { brokers: [], cr: ["Coinbase"], news: [], ixs: [], ai: [] },
     xreq: [],
     myFeeds: [],
   };

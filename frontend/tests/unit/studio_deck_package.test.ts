@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import {
-  cleanValue, CODE_PREFIX, deckCode, deckFile, exportSummary, importPackage, LIMITS, NOT_A_DECK, NOT_TICKWELL,
+  cleanValue, CODE_PREFIX, deckCode, deckFile, distinctName, exportSummary, importPackage, LIMITS, NOT_A_DECK, NOT_TICKWELL,
   packageOf, previewOf, readPackage, RECONNECT_NOTE, HOLDINGS_NOTE, TOO_LARGE, type DeckPackage,
 } from "../../src/studio/deck_package";
 import { loadDoc, serialiseDoc, type Alert, type StudioDoc } from "../../src/studio/doc";
@@ -223,12 +223,13 @@ describe("adding a package as a new deck", () => {
     expect(deckId).toBe("d11");
     expect(after.deck.CR).toBe("d11");
     const added = deckOf(after, "d11");
-    expect(added).toMatchObject({ nm: "Majors", mk: "CR", comps: ["c11", "c12", "c13"], xsame: "Show both", imp: true });
+    // Names that are taken get a number; "Mine (theirs)" is free.
+    expect(added).toMatchObject({ nm: "Majors (2)", mk: "CR", comps: ["c11", "c12", "c13"], xsame: "Show both", imp: true });
     const comps = after.comps.slice(before.comps.length);
     expect(comps.map((c) => [c.id, c.k, c.nm, c.imp])).toEqual([
-      ["c11", "lead", "Top 10 · Most active", true],
+      ["c11", "lead", "Top 10 · Most active (2)", true],
       ["c12", "pick", "Mine (theirs)", true],
-      ["c13", "pick", "Watch", true],
+      ["c13", "pick", "Watch (2)", true],
     ]);
     // A holdings component becomes a hand-picked list of its ticked symbols, in the default scope.
     expect(comps[1]).toMatchObject({ list: ["BTC", "ETH"], set: "USD", ex: "Coinbase", cat: "All" });
@@ -273,7 +274,22 @@ describe("adding a package as a new deck", () => {
     expect(twice.doc.decks.map((d) => d.id)).toEqual(["d1", "d2", "d3", "d11", "d21"]);
     expect(deckOf(twice.doc, "d21").comps).toEqual(["c21", "c22", "c23"]);
     expect(deckOf(twice.doc, "d11").comps).toEqual(["c11", "c12", "c13"]);
+    // Every deck and every component can be told apart by its name.
+    expect(twice.doc.decks.filter((d) => d.mk === "CR").map((d) => d.nm)).toEqual(["Majors", "Majors (2)", "Majors (3)"]);
+    expect(twice.doc.comps.slice(-3).map((c) => c.nm)).toEqual(["Top 10 · Most active (3)", "Mine (theirs) (2)", "Watch (3)"]);
+    const names = twice.doc.comps.map((c) => c.nm);
+    expect(new Set(names).size).toBe(names.length);
   });
+
+  it.each([
+    ["a free name", "Majors", [], "Majors"],
+    ["a taken name", "Majors", ["Majors"], "Majors (2)"],
+    ["the next free number", "Majors", ["Majors", "Majors (2)", "Majors (3)"], "Majors (4)"],
+    ["a gap in the numbers", "Majors", ["Majors", "Majors (3)"], "Majors (2)"],
+    ["a numbered name counts on from its stem", "Majors (2)", ["Majors", "Majors (2)"], "Majors (3)"],
+    ["a number that is part of the name", "Top (10)", ["Top (10)"], "Top (2)"],
+    ["an empty name stays empty", "", [""], ""],
+  ])("distinct names: %s", (_, name, taken, want) => expect(distinctName(name, new Set(taken))).toBe(want));
 
   it("brings the user's feeds and codes along, never over a source that is there", () => {
     const before = studio();

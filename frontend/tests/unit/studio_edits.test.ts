@@ -96,6 +96,7 @@ describe("alerts", () => {
 describe("chosen exchanges", () => {
   it("at most the limit; unticking frees a place", () => {
     let d = doc([], []);
+    d = { ...d, conn: { ...d.conn, cr: [] } };
     for (const ex of ["A", "B", "C"]) d = toggleExchange(d, ex, 2);
     expect(d.conn.cr).toEqual(["A", "B"]);
     d = toggleExchange(toggleExchange(d, "A", 2), "C", 2);
