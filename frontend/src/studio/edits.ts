@@ -188,11 +188,32 @@ export function toggleExchange(doc: StudioDoc, name: string, max: number): Studi
 }
 
 // A level condition names one symbol: choosing it for an alert on any symbol
-// picks the deck's first symbol and proposes a level 1 % above its price.
-export function levelProposal(first: { s: string; px: number } | undefined): Partial<Alert> {
+// picks the deck's first symbol. Its value is a level the price has not
+// reached: at least 1 % away in the condition's direction (above for
+// "crosses above", below for "falls below"), rounded outwards to three
+// significant digits, so that the alert does not hold the moment it is on.
+export function levelProposal(first: { s: string; px: number } | undefined, c: string): Partial<Alert> {
   if (!first) return {};
-  const v = first.px > 0 ? roundLevel(first.px * 1.01) : 0;
-  return { who: first.s, v };
+  return { who: first.s, v: levelAway(first.px, c === "dn" ? "dn" : "up") };
+}
+
+export function levelAway(px: number, dir: "up" | "dn"): number {
+  if (!(px > 0)) return 0;
+  const target = dir === "up" ? px * 1.01 : px * 0.99;
+  const exp = Math.floor(Math.log10(target)) - 2;
+  const step = 10 ** exp;
+  // The small slack keeps a target that is a whole step already where it is.
+  const n = dir === "up" ? Math.ceil(target / step - 1e-9) : Math.floor(target / step + 1e-9);
+  return exp < 0 ? Number((n * step).toFixed(Math.min(-exp, 12))) : n * step;
+}
+
+// The value an alert takes when its condition is changed to c: a level a
+// step away from the symbol's price, 5 % for a move; otherwise as it was.
+export function valueForCond(cond: { id: string; unit: string; level?: boolean; label: string } | undefined, px: number | undefined, was: Alert["v"]): Alert["v"] {
+  if (!cond) return was;
+  if (cond.level) return px !== undefined && px > 0 ? levelAway(px, cond.id === "dn" ? "dn" : "up") : was;
+  if (cond.unit === "%" && cond.label.startsWith("moves more than")) return 5;
+  return was;
 }
 
 // A price rounded to a readable level: four significant digits.

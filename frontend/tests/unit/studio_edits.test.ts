@@ -1,6 +1,7 @@
+import { alertCond } from "../../src/studio/vocab";
 import { describe, expect, it } from "vitest";
 import {
-  addHolding, deleteComp, deleteDeck, duplicateComp, editAlert, levelProposal, newAlert, newComp, placeDeck,
+  addHolding, deleteComp, deleteDeck, duplicateComp, editAlert, levelAway, levelProposal, newAlert, valueForCond, newComp, placeDeck,
   removeTicker, addTicker, setCompInDeck, sold, toggleAlert, toggleExchange,
 } from "../../src/studio/edits";
 import { comp, deck, doc, LEAD } from "./studio_fixture";
@@ -86,11 +87,34 @@ describe("alerts", () => {
   });
 
   it.each([
-    [{ s: "BTC", px: 97000 }, { who: "BTC", v: 97970 }],
-    [{ s: "PEPE", px: 0.0000201 }, { who: "PEPE", v: 0.0000203 }],
-    [{ s: "X", px: 0 }, { who: "X", v: 0 }],
-    [undefined, {}],
-  ])("a level on %j proposes 1 %% above", (first, want) => expect(levelProposal(first)).toEqual(want));
+    [{ s: "BTC", px: 97000 }, "up", { who: "BTC", v: 98000 }],
+    [{ s: "BTC", px: 97000 }, "dn", { who: "BTC", v: 96000 }],
+    [{ s: "BTC", px: 82846 }, "up", { who: "BTC", v: 83700 }],
+    [{ s: "BTC", px: 82846 }, "dn", { who: "BTC", v: 82000 }],
+    [{ s: "XRP", px: 1.39 }, "up", { who: "XRP", v: 1.41 }],
+    [{ s: "XRP", px: 1.39 }, "dn", { who: "XRP", v: 1.37 }],
+    [{ s: "PEPE", px: 0.0000201 }, "up", { who: "PEPE", v: 0.0000204 }],
+    [{ s: "PEPE", px: 0.0000201 }, "dn", { who: "PEPE", v: 0.0000198 }],
+    [{ s: "X", px: 0 }, "up", { who: "X", v: 0 }],
+    [undefined, "up", {}],
+  ])("a level on %j for %s lies a step beyond the price", (first, c, want) => expect(levelProposal(first, c)).toEqual(want));
+
+  it("a proposed level never holds at once, whatever the price", () => {
+    for (let px = 0.00001; px < 1e7; px *= 1.37) {
+      expect(levelAway(px, "up")).toBeGreaterThan(px);
+      expect(levelAway(px, "dn")).toBeLessThan(px);
+    }
+  });
+
+  const UP = alertCond("CR", "up"), DN = alertCond("CR", "dn"), CHG = alertCond("CR", "chg"), AMT = alertCond("CR", "amt");
+  it.each([
+    ["crosses above, from 5", UP, 66543, 5, 67300],
+    ["falls below, from 5", DN, 66543, 5, 65800],
+    ["crosses above without a price keeps the value", UP, undefined, 5, 5],
+    ["moves more than, from a level", CHG, 66543, 67300, 5],
+    ["moves more than · vs the open (stocks)", alertCond("EQ", "chgo"), 180, 190, 5],
+    ["dollar volume keeps the value", AMT, 66543, 12, 12],
+  ])("a changed condition brings its value: %s", (_, cond, px, was, want) => expect(valueForCond(cond, px, was)).toBe(want));
 });
 
 describe("chosen exchanges", () => {

@@ -1,7 +1,8 @@
 // The alerts of a deck: added switched off, any change switches them off
 // again, and each shows whether its condition holds right now.
 import type { Alert, Deck } from "../doc";
-import { levelProposal } from "../edits";
+import { levelProposal, valueForCond } from "../edits";
+import { priceText } from "../format";
 import { type DeckEntry } from "../rules";
 import { alertCond, ALERT_CONDS, CHANNELS, EXPIRIES, FREQS, GRADES } from "../vocab";
 import { useStudio } from "./context";
@@ -44,15 +45,33 @@ function AlertRow({ d, a, i, entries, price }: { d: Deck; a: Alert; i: number; e
   const chooseCond = (c: string) => {
     const next = alertCond(d.mk, c);
     const patch: Partial<Alert> = { c };
-    // A level names one symbol: the deck's first, 1 % above its price.
     if (next?.level && (!a.who || a.who === "*")) {
+      // A level names one symbol: the deck's first.
       const first = entries[0];
       const q = first ? price(first) : undefined;
-      Object.assign(patch, levelProposal(first ? { s: first.s, px: q?.px ?? 0 } : undefined));
+      Object.assign(patch, levelProposal(first ? { s: first.s, px: q?.px ?? 0 } : undefined, c));
+    } else {
+      const entry = entries.find((e) => e.s === a.who);
+      patch.v = valueForCond(next, entry ? price(entry)?.px : undefined, a.v);
     }
     edit(patch);
   };
   const now = meetsNow(a, entries, price);
+  // A rule that holds already fires as soon as it is on: the user says so first.
+  const askTurnOn = () => {
+    const who = a.who && a.who !== "*" ? a.who : "A symbol of this deck";
+    const entry = entries.find((e) => e.s === a.who);
+    const px = entry ? price(entry)?.px : undefined;
+    studio.confirm(
+      "Turn on an alert that holds already?",
+      [
+        `${who} meets “${cond?.label ?? a.c} ${a.v}${cond?.unit ? ` ${cond.unit}` : ""}” now${px ? ` (at ${priceText(px)})` : ""}, so the alert fires as soon as it is on.`,
+        "Change its value first if you want it to wait for a move.",
+      ],
+      "Turn on now",
+      () => studio.toggleAlert(d.id, i),
+    );
+  };
   const unit = cond?.unit || (d.mk === "CR" ? "USD" : "");
   const label = `Alert ${i + 1}`;
   return (
@@ -75,7 +94,7 @@ function AlertRow({ d, a, i, entries, price }: { d: Deck; a: Alert; i: number; e
         <span class="now" title="Against the prices shown here">
           {now === null ? "No figure to check yet" : now ? "Meets its condition now" : "Does not meet it now"}
         </span>
-        <button type="button" class="small" onClick={() => studio.toggleAlert(d.id, i)}>
+        <button type="button" class="small" onClick={() => (a.off && now ? askTurnOn() : studio.toggleAlert(d.id, i))}>
           {a.off ? "Turn on" : "Turn off"}
         </button>
         <button

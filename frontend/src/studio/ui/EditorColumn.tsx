@@ -96,36 +96,84 @@ function HoldForm({ c }: { c: Comp }) {
   );
 }
 
-// Hand-picked: a search within the scope, up to 12 matches to add.
+// Hand-picked: a search within the scope, up to 12 matches to add. The
+// arrow keys move the highlight, Enter adds the highlighted match, and the
+// query clears for the next one; symbols in the list already are named as
+// such rather than left out silently.
 function PickForm({ c }: { c: Comp }) {
   const { studio, s } = useStudio();
   const [q, setQ] = useState("");
+  const [hl, setHl] = useState(0);
+  const [note, setNote] = useState("");
   const list = c.list ?? [];
   const needle = q.trim().toLowerCase();
   let matches: { s: string; nm: string }[] = [];
+  let listed: string[] = [];
   if (needle) {
-    const pool = rowsInScope(c, s.cat);
-    matches = pool.filter((r) => !list.includes(r.s) && (r.s.toLowerCase().includes(needle) || r.nm.toLowerCase().includes(needle))).slice(0, MAX_MATCHES);
+    const hits = rowsInScope(c, s.cat).filter((r) => r.s.toLowerCase().includes(needle) || r.nm.toLowerCase().includes(needle));
+    matches = hits.filter((r) => !list.includes(r.s)).slice(0, MAX_MATCHES);
+    listed = [...new Set(hits.filter((r) => list.includes(r.s)).map((r) => r.s))];
   }
+  const exact = listed.find((x) => x.toLowerCase() === needle);
+  const already = exact ? [exact] : matches.length === 0 ? listed.slice(0, 3) : [];
+  const at = Math.min(hl, Math.max(0, matches.length - 1));
+  const add = (sym: string) => {
+    studio.updateComp(c.id, { list: [...list, sym] });
+    setQ("");
+    setHl(0);
+    setNote(`${sym} added.`);
+  };
+  const onKey = (e: KeyboardEvent) => {
+    if (e.key === "ArrowDown" || e.key === "ArrowUp") {
+      if (matches.length === 0) return;
+      e.preventDefault();
+      setHl((at + (e.key === "ArrowDown" ? 1 : matches.length - 1)) % matches.length);
+    } else if (e.key === "Enter") {
+      e.preventDefault();
+      if (matches[at]) add(matches[at].s);
+    }
+  };
+  const matchId = (sym: string) => `match-${c.id}-${sym}`;
   return (
     <>
       {c.mk === "CR" ? <CryptoScope c={c} /> : <StockScope c={c} />}
       <fieldset>
         <legend>Add symbols</legend>
-        <TextField label="Find a symbol or name" value={q} onInput={setQ} />
+        <TextField
+          label="Find a symbol or name"
+          value={q}
+          onInput={(v) => (setQ(v), setHl(0), setNote(""))}
+          onKeyDown={onKey}
+          activeDescendant={matches[at] ? matchId(matches[at].s) : undefined}
+        />
         <ul class="matches" aria-label="Matches">
-          {matches.map((m) => (
+          {matches.map((m, i) => (
             <li key={m.s}>
-              <button type="button" class="match" onClick={() => studio.updateComp(c.id, { list: [...list, m.s] })}>
+              <button
+                type="button"
+                id={matchId(m.s)}
+                class={i === at ? "match hl" : "match"}
+                aria-current={i === at ? "true" : undefined}
+                onClick={() => add(m.s)}
+              >
                 <b>{m.s}</b> <span>{m.nm}</span>
               </button>
             </li>
           ))}
-          {needle && matches.length === 0 && <li class="tip">No match in this scope.</li>}
+          {needle && matches.length === 0 && already.length === 0 && <li class="tip">No match in this scope.</li>}
         </ul>
+        <p class="note" role="status">
+          {already.length > 0 ? `${listFormat(already)} ${already.length === 1 ? "is" : "are"} already in the list.` : note}
+        </p>
       </fieldset>
     </>
   );
+}
+
+// "A", "A and B", "A, B and C".
+export function listFormat(items: readonly string[]): string {
+  if (items.length <= 1) return items.join("");
+  return `${items.slice(0, -1).join(", ")} and ${items[items.length - 1]}`;
 }
 
 function IndexForm({ c }: { c: Comp }) {

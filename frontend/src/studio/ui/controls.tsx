@@ -63,6 +63,7 @@ export function TextField(props: {
   onKeyDown?: (e: KeyboardEvent) => void;
   list?: string;
   maxLength?: number;
+  activeDescendant?: string; // the highlighted entry of a list the field drives
 }) {
   return (
     <label class={props.hideLabel ? "field bare" : "field"}>
@@ -78,6 +79,7 @@ export function TextField(props: {
         maxLength={props.maxLength}
         spellcheck={false}
         autocomplete="off"
+        aria-activedescendant={props.activeDescendant}
         onInput={(e) => props.onInput((e.currentTarget as HTMLInputElement).value)}
         onKeyDown={props.onKeyDown}
       />
