@@ -1,5 +1,6 @@
 // Every bound operation of the service, by the name the pages call it.
 #include "alerts/bind.h"
+#include "app/page_state.h"
 #include "app/startup.h"
 #include "app/ticker_service.h"
 #include "broker/bind.h"
@@ -49,6 +50,9 @@ void TickerService::bind(Registry& r) {
   r.bindFn("PickHTS", [this]() { return toJson(PickHTS()); });
 
   r.bindFn("AppVersion", [this]() { return AppVersion(); });
+
+  // Where the user left the settings and studio pages, for when they load again.
+  bindPageState(r);
 
   // Alerts
   bindAlerts(r, [this] { return alerter.get(); });

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "market/exchange_poll.h"
 #include "market/feed.h"
 #include "market/ticker_scan.h"
 
@@ -56,8 +57,16 @@ void Feed::marketLoop(std::stop_token stop) {
   while (!stop.stop_requested()) {
     if (coinNamesNow.empty()) coinNamesNow = coinbaseNames();
     auto resp = net_.http->get(endpoints_.coinbaseRest + "/products/stats", limits_.statsTimeout, {}, kMarketListAnswerCap);
-    if (resp) {
+    // Why the list did not come, kept as Coinbase's status for the studio
+    // ("" once it comes again).
+    std::string trouble;
+    if (!resp)
+      trouble = resp.error();
+    else if (resp->status != 200)
+      trouble = "HTTP " + std::to_string(resp->status);
+    if (resp && trouble.empty()) {
       auto doc = nlohmann::json::parse(resp->body, nullptr, false);
+      if (!doc.is_object() || doc.empty()) trouble = "the market list could not be read";
       if (doc.is_object() && !doc.empty()) {
         std::optional<TextSet> has;
         {
@@ -92,6 +101,7 @@ void Feed::marketLoop(std::stop_token stop) {
         setCoinbaseMarket(std::move(fresh), coinNamesNow);
       }
     }
+    exchanges().setStatus("coinbase", errorHead(trouble));
     if (!clock_->sleepFor(std::chrono::seconds{60}, stop)) return;
   }
 }

@@ -11,6 +11,7 @@ void to_json(Json& j, const NewsHeads& h) {
   j = Json::object();
   j["name"] = h.Name;
   j["heads"] = h.Heads;
+  if (!h.Err.empty()) j["err"] = h.Err;
 }
 
 namespace news {

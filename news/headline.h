@@ -25,6 +25,7 @@ struct Headline {
 struct NewsHeads {
   std::string Name;
   std::vector<std::string> Heads;
+  std::string Err;  // why the feed's last fetch failed; "" when it succeeded
 
   bool operator==(const NewsHeads&) const = default;
 };

@@ -100,6 +100,10 @@ bool NewsStore::pass(std::stop_token stop) {
     {
       std::lock_guard lock(mu_);
       got_[address] = clock_->mono();
+      if (fetched)
+        errs_.erase(address);
+      else
+        errs_[address] = fetched.error();
       if (fetched) {
         std::vector<Headline>& stored = heads_[address];
         // A change is a different count or a different newest headline; the
@@ -190,9 +194,12 @@ std::vector<NewsHeads> NewsStore::forStudio() {
   std::lock_guard lock(mu_);
   for (const auto& [address, feed] : want_) {
     auto it = heads_.find(address);
-    if (it == heads_.end() || it->second.empty()) continue;
-    NewsHeads entry{feed.Name, {}};
-    for (const auto& h : it->second) entry.Heads.push_back(h.Title);
+    auto err = errs_.find(address);
+    const bool hasHeads = it != heads_.end() && !it->second.empty();
+    if (!hasHeads && err == errs_.end()) continue;
+    NewsHeads entry{feed.Name, {}, err != errs_.end() ? err->second : std::string()};
+    if (hasHeads)
+      for (const auto& h : it->second) entry.Heads.push_back(h.Title);
     out.push_back(std::move(entry));
   }
   return out;

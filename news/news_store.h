@@ -48,7 +48,8 @@ class NewsStore {
   // only those whose title holds one of the comma-separated keywords (any
   // case) when there are keywords; each is stored in quotes first.
   std::vector<std::string> pick(const std::vector<NewsFeed>& feeds, const std::string& keywords, Feed& quotes);
-  // One entry per followed feed that has headlines: its name and titles.
+  // One entry per followed feed that has headlines or whose last fetch
+  // failed: its name, its titles and that failure's text.
   std::vector<NewsHeads> forStudio();
   // The article address of a headline id ever fetched.
   std::optional<std::string> link(const std::string& id);
@@ -74,6 +75,7 @@ class NewsStore {
   std::map<std::string, std::vector<Headline>> heads_;  // address → newest first, at most five
   std::map<std::string, std::string> links_;            // headline id → article address; never shrinks
   std::map<std::string, MonoTime> got_;                 // address → last fetch, successful or not
+  std::map<std::string, std::string> errs_;             // address → why its last fetch failed
   std::function<void()> onNews_;
   // The wake signal: room for one. The loop's pause listens on wakeSource_.
   bool wakePending_ = false;

@@ -71,6 +71,13 @@ LinuxWindow::LinuxWindow(LinuxShell& shell, WindowOptions options) : shell_(shel
     xid_ = gdk_x11_window_get_xid(gdkw);
     if (options_.darkTheme) gdk_x11_window_set_theme_variant(gdkw, const_cast<char*>("dark"));
   }
+  // The pop-ups a web view opens itself (drop-down lists, date pickers) are
+  // GTK widgets that follow the program's theme, not the page's colours: a
+  // dark window asks for the theme's dark variant. Every window of the
+  // program that shows such controls is dark.
+  if (options_.darkTheme)
+    if (GtkSettings* gtk = gtk_settings_get_default())
+      g_object_set(gtk, "gtk-application-prefer-dark-theme", TRUE, nullptr);
 }
 
 LinuxWindow::~LinuxWindow() = default;

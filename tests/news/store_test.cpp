@@ -196,14 +196,18 @@ TEST_F(NewsStoreTest, ListsFollowedFeedsWithHeadlinesForTheStudioAndKeepsLinks) 
   store.pass();
   auto heads = store.forStudio();
   std::sort(heads.begin(), heads.end(), [](const NewsHeads& a, const NewsHeads& b) { return a.Name < b.Name; });
-  ASSERT_EQ(heads.size(), 2u);
-  EXPECT_EQ(heads[0], (NewsHeads{"European Central Bank", {"ECB one", "ECB two"}}));
-  EXPECT_EQ(heads[1], (NewsHeads{"Mine", {"Mine"}}));
+  // A feed that failed is listed with the reason, so the studio can say so.
+  ASSERT_EQ(heads.size(), 3u);
+  EXPECT_EQ(heads[0], (NewsHeads{"European Central Bank", {"ECB one", "ECB two"}, ""}));
+  EXPECT_EQ(heads[1], (NewsHeads{"Federal Reserve", {}, "HTTP 500"}));
+  EXPECT_EQ(heads[2], (NewsHeads{"Mine", {"Mine"}, ""}));
+  EXPECT_EQ(Json(heads[1]).dump(), R"({"name":"Federal Reserve","heads":[],"err":"HTTP 500"})");
+  EXPECT_FALSE(Json(heads[0]).contains("err"));
 
   // A feed dropped from the decks is no longer listed, but its links stay.
   const std::string id = store.headlines(url("/mine.xml")).front().ID;
   store.follow({});
-  EXPECT_EQ(store.forStudio().size(), 1u);
+  EXPECT_EQ(store.forStudio().size(), 2u);
   EXPECT_EQ(store.link(id), "https://mine.example/0");
   EXPECT_EQ(store.link("no-such-id"), std::nullopt);
 }

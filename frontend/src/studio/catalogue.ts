@@ -53,6 +53,7 @@ export interface StockRow {
   cap: number; // market cap (ETFs: assets), billions of the quote currency
   amt: number; // traded value, millions of USD
   ccy: "USD" | "KRW";
+  live?: boolean; // the price came from the back end; otherwise a sample
   // Sample figures for rule measures: relative volume, % below the 52-week
   // high, opening gap %, days to earnings.
   rvol: number;
@@ -303,6 +304,7 @@ export interface CoinRow {
   amt: number;
   ex: string;
   set: string;
+  live?: boolean; // a market row from the back end; otherwise a sample
 }
 
 const CATEGORY_OF = new Map(COINS.map(([s, , cat]) => [s, cat]));
@@ -433,6 +435,8 @@ export interface Publisher {
   feed: string; // feed address; empty when there is none to read
   topic: string;
   heads: string[]; // latest titles, newest first (samples until live ones arrive)
+  live?: boolean; // heads came from the feed
+  err?: string; // why the feed's last read failed, as the back end says
 }
 
 // type, name, short label, language, country, status, feed, two sample headlines

@@ -14,7 +14,7 @@ const number = (v: unknown) => (typeof v === "number" && Number.isFinite(v) ? v 
 const isObj = (v: unknown): v is Record<string, unknown> => typeof v === "object" && v !== null;
 
 function sameCoin(a: CoinRow, b: CoinRow): boolean {
-  return a.s === b.s && a.px === b.px && a.chg === b.chg && a.amt === b.amt && a.ex === b.ex && a.set === b.set && a.nm === b.nm && a.cat === b.cat;
+  return a.s === b.s && a.px === b.px && a.chg === b.chg && a.amt === b.amt && a.ex === b.ex && a.set === b.set && a.nm === b.nm && a.cat === b.cat && a.live === b.live;
 }
 
 // Market rows (`StudioMarket`) replace the crypto list whole, unless empty.
@@ -33,6 +33,7 @@ export function mergeMarket(cat: Catalogue, rows: unknown): Catalogue {
     r.amt = round(number(r.amt), 1);
     r.ex = text(r.ex);
     r.set = text(r.set);
+    r.live = true;
     coins.push(r as unknown as CoinRow);
   }
   if (coins.length === 0) return cat;
@@ -51,27 +52,33 @@ export function mergeStocks(cat: Catalogue, quotes: unknown): Catalogue {
   let changed = false;
   const stocks = cat.stocks.map((r) => {
     const q = by.get(r.s);
-    if (!q || (q.px === r.px && q.chg === r.chg)) return r;
+    if (!q || (q.px === r.px && q.chg === r.chg && r.live)) return r;
     changed = true;
-    return { ...r, px: q.px, chg: q.chg };
+    return { ...r, px: q.px, chg: q.chg, live: true };
   });
   return changed ? { ...cat, stocks, rev: cat.rev + 1 } : cat;
 }
 
-// Headlines (`StudioNews`): each source's titles replace that publisher's when they differ.
+// Headlines (`StudioNews`): each source's titles replace that publisher's
+// when they differ. A source whose last read failed comes with the reason
+// ("err"); with no titles of its own it keeps the samples, still marked so.
 export function mergeNews(cat: Catalogue, heads: unknown): Catalogue {
   if (!Array.isArray(heads) || heads.length === 0) return cat;
-  const by = new Map<string, string[]>();
+  const by = new Map<string, { heads: string[]; err: string }>();
   for (const h of heads) {
     if (!isObj(h) || !Array.isArray(h.heads)) continue;
-    by.set(text(h.name), h.heads.filter((t): t is string => typeof t === "string"));
+    by.set(text(h.name), { heads: h.heads.filter((t): t is string => typeof t === "string"), err: text(h.err) });
   }
   let changed = false;
   const pubs = cat.pubs.map((p) => {
     const got = by.get(p.name);
-    if (!got || (got.length === p.heads.length && got.every((t, i) => t === p.heads[i]))) return p;
+    if (!got) return p;
+    const live = got.heads.length > 0 || p.live === true;
+    const titles = got.heads.length > 0 ? got.heads : p.heads;
+    const err = got.err || undefined;
+    if (live === (p.live === true) && err === p.err && titles.length === p.heads.length && titles.every((t, i) => t === p.heads[i])) return p;
     changed = true;
-    return { ...p, heads: got };
+    return { ...p, heads: titles, live, err };
   });
   return changed ? { ...cat, pubs, rev: cat.rev + 1 } : cat;
 }

@@ -7,6 +7,7 @@ export interface Price {
   px: number;
   chg: number;
   amt?: number;
+  live?: boolean; // absent or false: a sample figure
 }
 
 interface Table {

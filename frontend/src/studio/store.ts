@@ -2,6 +2,7 @@
 // and what is open on the screen; the actions the views call; start-up,
 // polling and mirroring to the back end.
 import { indexItems, koreanStocks, MAX_EXCHANGES, publishers, sampleCoins, userPublisher, usStocks, etfs } from "./catalogue";
+import { barSampleOf, sameSample, type BarSample } from "./bar_layout";
 import { importPackage, type DeckPackage } from "./deck_package";
 import { firstStartDoc, highestId, loadDoc, withAlertIds, type Alert, type Comp, type Deck, type Loaded, type StudioDoc } from "./doc";
 import * as E from "./edits";
@@ -80,6 +81,8 @@ export interface UiState {
   report: ReportRecords | null; // the last record ReportData gave
   reportState: "loading" | "ok" | "missing" | "failed";
   deckDialog: DeckDialog | null;
+  barSample: BarSample | null; // the built-in sample the bar runs, if it does
+  exStatus: Record<string, string>; // exchange name → why it does not answer
 }
 
 export const POLL_MS = 4000;
@@ -118,6 +121,8 @@ export class Studio {
     report: null,
     reportState: "loading",
     deckDialog: null,
+    barSample: null,
+    exStatus: {},
   };
   private listeners = new Set<Listener>();
   private ids = { c: 0, d: 0 };
@@ -214,10 +219,11 @@ export class Studio {
     }
     await this.poll(true);
     this.schedulePoll();
-    await Promise.all([this.loadSettings(), this.loadAppInfo(), this.loadReport()]);
+    await Promise.all([this.loadSettings(), this.loadAppInfo(), this.loadReport(), this.loadBarLayout()]);
     this.unlisten.push(
       this.listen("settings", (data) => this.applySettings(data)),
       this.listen("alert", () => void this.loadReport()),
+      this.listen("layout", (data) => this.applyBarLayout(data)),
     );
     this.reportTimer = setInterval(() => {
       if (this.state.view === "report" && !this.busy()) void this.loadReport();
@@ -232,6 +238,19 @@ export class Studio {
     } catch {
       return false;
     }
+  }
+
+  private async loadBarLayout(): Promise<void> {
+    try {
+      this.applyBarLayout(await this.call("Layout"));
+    } catch {
+      // the next "layout" event brings it
+    }
+  }
+
+  applyBarLayout(layout: unknown): void {
+    const barSample = barSampleOf(layout);
+    if (!sameSample(barSample, this.state.barSample)) this.set({ barSample });
   }
 
   private withKoreanStocks(stocks: Catalogue["stocks"]) {
@@ -278,6 +297,7 @@ export class Studio {
 
   async poll(force = false): Promise<void> {
     if (!force && this.busy()) return;
+    void this.loadExchangeStatus();
     await pollOnce(
       {
         call: (name) => this.call(name),
@@ -287,6 +307,24 @@ export class Studio {
       },
       this.missingLive,
     );
+  }
+
+  // Why exchanges do not answer, for the notes beside their figures.
+  private async loadExchangeStatus(): Promise<void> {
+    if (this.state.missing.has("ExchangeStatus")) return;
+    let got: unknown;
+    try {
+      got = await this.call("ExchangeStatus");
+    } catch (e) {
+      if (String(e) === UNKNOWN_OPERATION) this.addMissing("ExchangeStatus");
+      return;
+    }
+    const exStatus: Record<string, string> = {};
+    if (typeof got === "object" && got !== null && !Array.isArray(got))
+      for (const [k, v] of Object.entries(got)) if (typeof v === "string" && v) exStatus[k] = v;
+    const cur = this.state.exStatus;
+    const keys = Object.keys(exStatus);
+    if (keys.length !== Object.keys(cur).length || keys.some((k) => cur[k] !== exStatus[k])) this.set({ exStatus });
   }
 
   // Market rows as StudioMarket returns them, applied now (the poll does

@@ -10,8 +10,8 @@ describe("live data replacing the samples", () => {
     const cat = catalogue([coin("BTC", 1, 1)]);
     const next = mergeMarket(cat, [row("ETH", 3000), row("USDT", 1)]);
     expect(next.coins).toEqual([
-      { s: "ETH", nm: "ETH coin", cat: "Layer 1", px: 3000, chg: 1.23, amt: 12.3, ex: "Kraken", set: "EUR" },
-      { s: "USDT", nm: "USDT coin", cat: "Stablecoins", px: 1, chg: 1.23, amt: 12.3, ex: "Kraken", set: "EUR" },
+      { s: "ETH", nm: "ETH coin", cat: "Layer 1", px: 3000, chg: 1.23, amt: 12.3, ex: "Kraken", set: "EUR", live: true },
+      { s: "USDT", nm: "USDT coin", cat: "Stablecoins", px: 1, chg: 1.23, amt: 12.3, ex: "Kraken", set: "EUR", live: true },
     ]);
     expect(next.rev).toBe(cat.rev + 1);
     expect(mergeMarket(next, [row("ETH", 3000), row("USDT", 1)])).toBe(next);
@@ -43,6 +43,27 @@ describe("live data replacing the samples", () => {
     const next = mergeNews(cat, [{ name: "SEC", heads: ["<b>One</b>", "Two"] }, { name: "Unknown", heads: ["x"] }]);
     expect(next.pubs.find((p) => p.name === "SEC")!.heads).toEqual(["<b>One</b>", "Two"]);
     expect(mergeNews(next, [{ name: "SEC", heads: ["<b>One</b>", "Two"] }])).toBe(next);
+  });
+
+  it("marks what is live; everything else stays a sample", () => {
+    const cat = catalogue([coin("BTC", 1, 1)]);
+    expect(cat.coins[0].live).toBeFalsy();
+    expect(cat.pubs.every((p) => !p.live)).toBe(true);
+    const stocks = mergeStocks(cat, [{ sym: "AAPL", price: 231.5, chg: 0.46 }]);
+    expect(stocks.stocks.filter((r) => r.live).map((r) => r.s)).toEqual(["AAPL"]);
+  });
+
+  it("a feed that failed keeps its samples, marked, with the reason; a later read clears it", () => {
+    const cat = catalogue([]);
+    const samples = cat.pubs.find((p) => p.name === "SEC")!.heads;
+    const failed = mergeNews(cat, [{ name: "SEC", heads: [], err: "HTTP 503" }]);
+    expect(failed.pubs.find((p) => p.name === "SEC")).toMatchObject({ heads: samples, live: false, err: "HTTP 503" });
+    expect(mergeNews(failed, [{ name: "SEC", heads: [], err: "HTTP 503" }])).toBe(failed);
+    const read = mergeNews(failed, [{ name: "SEC", heads: ["Fresh"] }]);
+    expect(read.pubs.find((p) => p.name === "SEC")).toMatchObject({ heads: ["Fresh"], live: true, err: undefined });
+    // Failing after a good read keeps the live titles and says why they are old.
+    const stale = mergeNews(read, [{ name: "SEC", heads: ["Fresh"], err: "timed out" }]);
+    expect(stale.pubs.find((p) => p.name === "SEC")).toMatchObject({ heads: ["Fresh"], live: true, err: "timed out" });
   });
 });
 

@@ -6,6 +6,7 @@ import { priceText } from "../format";
 import { type DeckEntry } from "../rules";
 import { alertCond, ALERT_CONDS, CHANNELS, EXPIRIES, FREQS, GRADES } from "../vocab";
 import { useStudio } from "./context";
+import { isSample } from "./SourceNotes";
 import { choiceOpts, opts, Select, TextField } from "./controls";
 
 export interface PriceOf {
@@ -57,6 +58,7 @@ function AlertRow({ d, a, i, entries, price }: { d: Deck; a: Alert; i: number; e
     edit(patch);
   };
   const now = meetsNow(a, entries, price);
+  const sampled = (a.who && a.who !== "*" ? entries.filter((e) => e.s === a.who) : entries).some((e) => isSample(price(e)));
   // A rule that holds already fires as soon as it is on: the user says so first.
   const askTurnOn = () => {
     const who = a.who && a.who !== "*" ? a.who : "A symbol of this deck";
@@ -91,8 +93,9 @@ function AlertRow({ d, a, i, entries, price }: { d: Deck; a: Alert; i: number; e
       </div>
       <div class="alert-foot">
         <span class={`state ${a.off ? "is-off" : "is-on"}`}>{a.off ? "Off" : "On"}</span>
-        <span class="now" title="Against the prices shown here">
+        <span class="now" title={sampled ? "Against sample prices: there is no live price for it yet" : "Against the prices shown here"}>
           {now === null ? "No figure to check yet" : now ? "Meets its condition now" : "Does not meet it now"}
+          {now !== null && sampled ? " · at sample prices" : ""}
         </span>
         <button type="button" class="small" onClick={() => (a.off && now ? askTurnOn() : studio.toggleAlert(d.id, i))}>
           {a.off ? "Turn on" : "Turn off"}

@@ -12,6 +12,7 @@ import { useStudio } from "./context";
 import { QuoteCells } from "./QuoteCells";
 import { isMenuKey, menuPosition, Tabs, TextField } from "./controls";
 import { Divider } from "./Divider";
+import { SourceNotes, sourceNotes } from "./SourceNotes";
 import { ROW_HEIGHT, VirtualRows } from "./VirtualRows";
 
 export function placeText(s: UiState, deckId: string): string {
@@ -80,6 +81,7 @@ function ResultList({ d, entries, dups }: { d: Deck; entries: DeckEntry[]; dups:
           </div>
         )}
       </div>
+      <SourceNotes notes={sourceNotes(s, comps, entries)} />
       <VirtualRows
         items={entries}
         rowHeight={ROW_HEIGHT}

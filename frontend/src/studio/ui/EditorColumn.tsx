@@ -13,6 +13,7 @@ import { QuoteCells } from "./QuoteCells";
 import { opts, Select, TextField } from "./controls";
 import { ROW_HEIGHT, VirtualRows } from "./VirtualRows";
 import { Conditions, CryptoScope, RankForm, StockScope } from "./ScopeForms";
+import { SourceNotes, sourceNotes } from "./SourceNotes";
 
 const MAX_MATCHES = 12;
 
@@ -333,6 +334,7 @@ function CurrentList({ c }: { c: Comp }) {
           )}
         </p>
       )}
+      <SourceNotes notes={sourceNotes(s, [c], result)} />
       <VirtualRows
         items={result}
         rowHeight={ROW_HEIGHT}

@@ -4,7 +4,8 @@ import { useLayoutEffect, useRef, useState } from "preact/hooks";
 import type { Deck } from "../doc";
 import { changeClass, changeText, priceText } from "../format";
 import { priceOf } from "../prices";
-import { compsById, deckComps, deckPlace, deckResult } from "../rules";
+import type { BarSample } from "../bar_layout";
+import { compsById, deckComps, deckPlace, deckResult, type Entry } from "../rules";
 import { CRYPTO_SESSION, indexSession, stockSession } from "../session";
 import { MARKET_INFO, MARKETS } from "../vocab";
 import type { Studio } from "../store";
@@ -12,6 +13,8 @@ import { useStudio } from "./context";
 import { Select, Tabs } from "./controls";
 import { deckMenu } from "./DeckColumn";
 import { memo } from "./memo";
+import { SAMPLE_TITLE } from "./QuoteCells";
+import { isSample, SourceNotes, sourceNotes } from "./SourceNotes";
 
 const PREVIEW_MAX = 12;
 // The preview's box (see .preview in studio.css): three rows of cells at
@@ -41,8 +44,8 @@ function usePreviewFit(columns: boolean) {
 }
 
 // Headlines of a news deck's sources, filtered by each component's keywords.
-export function newsPreview(comps: ReturnType<typeof deckComps>, heads: ReadonlyMap<string, { short: string; heads: string[] }>) {
-  const out: { src: string; title: string }[] = [];
+export function newsPreview(comps: ReturnType<typeof deckComps>, heads: ReadonlyMap<string, { short: string; heads: string[]; live?: boolean }>) {
+  const out: { src: string; title: string; sample: boolean }[] = [];
   for (const c of comps) {
     const kws = (c.kw ?? "").toLowerCase().split(",").map((k) => k.trim()).filter(Boolean);
     for (const name of c.list ?? []) {
@@ -51,7 +54,7 @@ export function newsPreview(comps: ReturnType<typeof deckComps>, heads: Readonly
       for (const title of p?.heads ?? []) {
         const low = title.toLowerCase();
         if (kws.length && !kws.some((k) => low.includes(k))) continue;
-        out.push({ src: p!.short || name, title });
+        out.push({ src: p!.short || name, title, sample: !p!.live });
       }
     }
   }
@@ -62,31 +65,46 @@ function Preview({ d }: { d: Deck }) {
   const { studio, s } = useStudio();
   const { box, fit } = usePreviewFit(d.mk !== "NW");
   const byId = compsById(s.doc);
+  const comps = deckComps(d, byId);
   if (d.mk === "NW") {
-    const heads = new Map(s.cat.pubs.map((p) => [p.name, p]));
-    const items = newsPreview(deckComps(d, byId), heads).slice(0, fit);
+    const pubs = new Map(s.cat.pubs.map((p) => [p.name, p]));
+    const items = newsPreview(comps, pubs).slice(0, fit);
     return (
-      <ul class="preview news" aria-label="Preview" ref={box}>
-        {items.length === 0 && <li class="dim">No headlines yet</li>}
-        {items.map((h, i) => (
-          <li key={i}>
-            <span class="src">{h.src}</span> <span class="title">{h.title}</span>
-          </li>
-        ))}
-      </ul>
+      <>
+        <ul class="preview news" aria-label="Preview" ref={box}>
+          {items.length === 0 && <li class="dim">No headlines yet</li>}
+          {items.map((h, i) => (
+            <li key={i} class={h.sample ? "sample" : undefined} title={h.sample ? "Sample headline — not read from the feed yet" : undefined}>
+              <span class="src">{h.src}</span> <span class="title">{h.title}</span>
+            </li>
+          ))}
+        </ul>
+        <SourceNotes notes={sourceNotes(s, comps, [])} />
+      </>
     );
   }
   const entries = deckResult(d, byId, studio.ctx()).entries;
-  const several = new Set(entries.map((e) => e.ex).filter(Boolean)).size > 1;
+  return (
+    <>
+      <PreviewCells entries={entries.slice(0, fit)} box={box} several={new Set(entries.map((e) => e.ex).filter(Boolean)).size > 1} />
+      <SourceNotes notes={sourceNotes(s, comps, entries.slice(0, fit))} />
+    </>
+  );
+}
+
+// Symbols with price and change, as the bar will run them.
+function PreviewCells({ entries, box, several }: { entries: readonly Entry[]; box?: ReturnType<typeof usePreviewFit>["box"]; several: boolean }) {
+  const { s } = useStudio();
   return (
     <ul class="preview" aria-label="Preview" ref={box}>
       {entries.length === 0 && <li class="dim">Nothing to show yet</li>}
-      {entries.slice(0, fit).map((e, i) => {
+      {entries.map((e, i) => {
         const q = priceOf(s.cat, e);
+        const sample = isSample(q);
         // Keyed by place: when a ranking moves, the cells keep their place
         // and take new texts, which lays out far less than moving them.
         return (
-          <li key={i} data-sym={e.s}>
+          <li key={i} data-sym={e.s} class={sample ? "sample" : undefined} title={sample ? SAMPLE_TITLE : undefined}>
             <span class="sym">
               {e.s}
               {several && <span class="dim">·{e.ex}</span>}
@@ -97,6 +115,23 @@ function Preview({ d }: { d: Deck }) {
         );
       })}
     </ul>
+  );
+}
+
+// The bar's first line while it runs the built-in sample: shown as what it
+// is, with the ways to replace it (the line's list, or a deck dropped here).
+function SampleLine({ sample }: { sample: BarSample }) {
+  const { s } = useStudio();
+  const { box, fit } = usePreviewFit(true);
+  const entries = sample.syms.map((sym) => ({ s: sym, ex: "Coinbase", set: "USD" }));
+  return (
+    <>
+      <p class="sample-line-note">
+        The bar runs the built-in sample here until one of your decks is on the bar. Choose a deck for this line, or drop one here, to replace it.
+      </p>
+      <PreviewCells entries={entries.slice(0, fit)} box={box} several={false} />
+      <SourceNotes notes={sourceNotes(s, [], entries.slice(0, fit))} />
+    </>
   );
 }
 
@@ -121,29 +156,46 @@ function Line({ t, l }: { t: number; l: number }) {
     studio.placeDeck(deck, t, l);
     studio.set({ dragging: false });
   };
+  const sample = !d && t === 0 && l === 0 ? s.barSample : null;
   return (
     <li
-      class={d ? "tline full" : "tline"}
+      class={d ? "tline full" : sample ? "tline sample-line" : "tline"}
       data-ticker={t + 1}
       data-line={l + 1}
       onDragOver={(e) => e.dataTransfer?.types.includes("text/x-tickwell-deck") && e.preventDefault()}
       onDrop={onDrop}
       onContextMenu={(e) => d && deckMenu(studio, s, d, e)}
     >
-      <LineHead studio={studio} decks={s.doc.decks} d={d} id={id} t={t} l={l} badge={d ? sessionBadge(d, s, new Date()) : ""} />
+      <LineHead
+        studio={studio}
+        decks={s.doc.decks}
+        d={d}
+        id={id}
+        t={t}
+        l={l}
+        badge={d ? sessionBadge(d, s, new Date()) : sample ? CRYPTO_SESSION : ""}
+        sample={sample?.name ?? ""}
+      />
       {d && <Preview d={d} />}
+      {sample && <SampleLine sample={sample} />}
     </li>
   );
 }
 
 // A line's head and controls, memoised: a live refresh renders only its preview.
-const LineHead = memo(function LineHead(props: { studio: Studio; decks: Deck[]; d: Deck | undefined; id: string | null | undefined; t: number; l: number; badge: string }) {
-  const { studio, decks, d, id, t, l, badge } = props;
+// sample: the name of the built-in sample the bar runs on this line, or "".
+const LineHead = memo(function LineHead(props: {
+  studio: Studio; decks: Deck[]; d: Deck | undefined; id: string | null | undefined; t: number; l: number; badge: string; sample: string;
+}) {
+  const { studio, decks, d, id, t, l, badge, sample } = props;
   return (
     <>
       <div class="tline-head">
         <span class="tline-no">Line {l + 1}</span>
-        <span class="tline-deck">{d ? `${MARKET_INFO[d.mk].icon} ${d.nm || "Unnamed"}` : "Drop a deck here"}</span>
+        <span class="tline-deck">
+          {d ? `${MARKET_INFO[d.mk].icon} ${d.nm || "Unnamed"}` : sample ? `${MARKET_INFO.CR.icon} ${sample}` : "Drop a deck here"}
+        </span>
+        {sample && !d && <span class="badge sample-badge">built-in sample</span>}
         <span class="badge session">{badge}</span>
       </div>
       <div class="tline-ctl">
@@ -151,7 +203,7 @@ const LineHead = memo(function LineHead(props: { studio: Studio; decks: Deck[]; 
           label={`Deck on line ${l + 1}`}
           hideLabel
           value={id ?? ""}
-          options={[{ value: "", label: "choose…" }]}
+          options={[{ value: "", label: sample && !d ? "replace with…" : "choose…" }]}
           groups={MARKETS.map((mk) => ({
             label: MARKET_INFO[mk].name,
             options: decks.filter((x) => x.mk === mk).map((x) => ({ value: x.id, label: x.nm || "Unnamed" })),
@@ -210,7 +262,9 @@ export function TickerColumn() {
           ))}
         </ol>
         <h3 class="off-title">Decks not on the bar</h3>
-        {off.length === 0 ? (
+        {s.doc.decks.length === 0 ? (
+          <p class="tip">No decks yet — make one in ③.</p>
+        ) : off.length === 0 ? (
           <p class="tip">Every deck is on the bar.</p>
         ) : (
           <ul class="offbar">
