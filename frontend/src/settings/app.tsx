@@ -12,6 +12,7 @@ import { LineTab } from "./line_tab";
 import { LinksTab } from "./links";
 import { type LinkTargets, lineLabel, linkTargetsOf, refusal, tabSubtitle, tryVolume } from "./model";
 import type { PageApi, PageState } from "./page_api";
+import { PlaceKeeper, recallPlace } from "../page_memory";
 
 export interface SettingsBridge {
   call<T = unknown>(name: string, ...args: unknown[]): Promise<T>;
@@ -19,6 +20,9 @@ export interface SettingsBridge {
 }
 
 type Tab = "general" | "alerts" | "links" | number;
+
+const SETTINGS_PAGE = "settings";
+const isTab = (v: unknown): v is Tab => v === "general" || v === "alerts" || v === "links" || (typeof v === "number" && Number.isInteger(v) && v >= 1 && v <= 6);
 
 function isRecord(value: unknown): value is Settings {
   return typeof value === "object" && value !== null && !Array.isArray(value);
@@ -46,6 +50,12 @@ export function App({ bridge }: { bridge: SettingsBridge }) {
   const sound = useRef<StopSound | null>(null);
   const stateRef = useRef<PageState | null>(null);
   stateRef.current = state;
+  const tabRef = useRef<Tab>(tab);
+  tabRef.current = tab;
+  // Where the user was: the tab and its scroll position come back when the
+  // page loads again after the window let it go.
+  const keeper = useRef<PlaceKeeper | null>(null);
+  const scrollBack = useRef(0);
 
   const patch = useCallback((p: Partial<PageState>) => setState((s) => (s ? { ...s, ...p } : s)), []);
 
@@ -81,6 +91,9 @@ export function App({ bridge }: { bridge: SettingsBridge }) {
         return;
       }
       const storeStartup = isStore ? await answer(bridge.call<string>("StoreStartup"), "", isText) : "";
+      const place = await recallPlace((name, ...args) => bridge.call(name, ...args), SETTINGS_PAGE);
+      if (place && isTab(place.tab)) setTab(place.tab);
+      if (place && typeof place.scroll === "number") scrollBack.current = place.scroll;
       setState({
         settings,
         layout: listOf<LineInfo>(layout),
@@ -102,6 +115,36 @@ export function App({ bridge }: { bridge: SettingsBridge }) {
       offLayout();
     };
   }, []);
+
+  // The place is kept from the first render with the settings on.
+  useEffect(() => {
+    if (!state || keeper.current) return;
+    const k = new PlaceKeeper((name, ...args) => bridge.call(name, ...args), SETTINGS_PAGE, () => ({
+      tab: tabRef.current,
+      scroll: Math.round(content.current?.scrollTop ?? 0),
+    }));
+    keeper.current = k;
+    // The tab's content may take a few frames to reach its full height.
+    const want = scrollBack.current;
+    scrollBack.current = 0;
+    let frames = 0;
+    const scrollTo = () => {
+      const box = content.current;
+      if (!box || !want) return;
+      box.scrollTop = want;
+      if (Math.abs(box.scrollTop - want) > 1 && ++frames < 60) requestAnimationFrame(scrollTo);
+    };
+    scrollTo();
+    const scrolled = () => k.keep();
+    const el = content.current;
+    el?.addEventListener("scroll", scrolled, { passive: true });
+    const offHide = k.flushOnHide();
+    return () => {
+      el?.removeEventListener("scroll", scrolled);
+      offHide();
+    };
+  }, [state !== null]);
+  useEffect(() => keeper.current?.keep(), [tab]);
 
   // A packaged program asks for its start-up task's state whenever the
   // window comes to the front: the user may have switched it meanwhile.

@@ -14,6 +14,7 @@ import { Guide } from "./Guide";
 import { ConfirmDialog, ContextMenu } from "./Overlays";
 import { SettingsPanel } from "./Panel";
 import { ReportView } from "./Report";
+import { useStudioPlace } from "./place";
 import { SearchBox } from "./Search";
 import { TickerColumn } from "./TickerColumn";
 
@@ -187,6 +188,7 @@ export function App({ studio }: { studio: Studio }) {
   useEffect(() => studio.subscribe(() => redraw()), [studio]);
   useEffect(applyAll, []);
   useDeckPaste(studio);
+  useStudioPlace(studio);
   const s = studio.state;
 
   // Each render is followed by the pass that mirrors the page to the back

@@ -196,7 +196,7 @@ export function SettingsPanel() {
               </button>
             ))}
           </nav>
-          <div class="panel-section" aria-label={section} role="region">
+          <div class="panel-section" aria-label={section} role="region" data-scroll="panel">
             <View />
           </div>
         </div>

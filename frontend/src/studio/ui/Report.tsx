@@ -239,7 +239,7 @@ export function ReportView() {
   const built = buildReport(events, changes, cfg, Date.now());
   const first = events.length || changes.length ? Math.min(events.at(-1)?.at ?? Infinity, changes.at(-1)?.at ?? Infinity) : null;
   return (
-    <div class="report-view">
+    <div class="report-view" data-scroll="report">
       {s.reportState === "loading" && !rec && <p class="tip">Reading the record…</p>}
       {s.reportState === "missing" && (
         <p class="tip">This version of Tickwell keeps no record of fired alerts and deck changes yet, so there is nothing to report.</p>
