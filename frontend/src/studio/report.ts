@@ -340,7 +340,7 @@ export function bucketLabel(start: number, g: Group): string {
     case "Quarter":
       return `${y} Q${Math.floor(d.getMonth() / 3) + 1}`;
     case "Month":
-      return `${mon} ${String(y % 100).padStart(2, "0")}`;
+      return `${mon} ${y}`;
     case "Week":
       return `Wk ${mon} ${d.getDate()}`;
     case "Day":

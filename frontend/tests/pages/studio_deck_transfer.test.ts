@@ -70,7 +70,7 @@ describe("exporting a deck", () => {
     const dialog = page.getByRole("dialog", { name: "Export “Night owls”" });
     const text = await dialog.textContent();
     expect(text).toContain("2 components");
-    expect(text).toContain("Channel links and tokens — 1 alert sent to a channel leave as “Toast + sound”");
+    expect(text).toContain("Channel links and tokens — 1 alert sent to a channel leaves as “Toast + sound”");
     expect(text).toContain("Your holdings");
 
     // A cancelled save dialog says nothing; a saved file and a failed dialog say so.

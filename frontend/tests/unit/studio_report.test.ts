@@ -112,8 +112,8 @@ describe("buckets", () => {
   it.each([
     ["Year", local(2026, 3, 2), "2026"],
     ["Quarter", local(2026, 7, 1), "2026 Q3"],
-    ["Month", local(2026, 3, 1), "Mar 26"],
-    ["Month", local(2009, 12, 1), "Dec 09"],
+    ["Month", local(2026, 3, 1), "Mar 2026"],
+    ["Month", local(2009, 12, 1), "Dec 2009"],
     ["Week", local(2026, 3, 2), "Wk Mar 2"],
     ["Day", local(2026, 11, 30), "Nov 30"],
   ] as const)("%s label of %s", (g, start, want) => {

@@ -2,6 +2,7 @@
 // (or the report), and the overlays. Global keys: Ctrl+K opens the search,
 // Escape closes the topmost overlay.
 import { useEffect, useReducer } from "preact/hooks";
+import { plural } from "../format";
 import type { Blocked, Studio, UiState } from "../store";
 import { MARKET_INFO, MARKETS, type Mk } from "../vocab";
 import { ComponentsColumn } from "./ComponentsColumn";
@@ -145,7 +146,7 @@ function MarketTabs() {
             {MARKET_INFO[m].name}
             {/* A text, not the number: Preact writes a falsy child such as 0 or "" again
                 on every render, and outside the columns that lays out the whole page. */}
-            <span class="mcount" aria-label={`${count} decks`}>
+            <span class="mcount" aria-label={plural(count, "deck", "decks")}>
               {String(count)}
             </span>
           </button>

@@ -82,7 +82,7 @@ export function askDeleteComp(studio: Studio, s: UiState, c: Comp): void {
     `Delete the component “${c.nm}”?`,
     [
       using.length
-        ? `It is taken out of ${plural(using.length, "deck", "decks")} that use it: ${using.map((d) => d.nm).join(", ")}.`
+        ? `It is taken out of ${using.length === 1 ? "the deck that uses" : `the ${using.length} decks that use`} it: ${using.map((d) => d.nm).join(", ")}.`
         : "No deck uses it.",
       "This cannot be undone.",
     ],

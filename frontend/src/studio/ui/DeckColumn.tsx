@@ -28,7 +28,7 @@ export function askDeleteDeck(studio: Studio, s: UiState, d: Deck): void {
     `Delete the deck “${d.nm}”?`,
     [
       on ? "Its line on the bar becomes empty." : "It is not on the bar.",
-      d.alerts.length ? `Its ${plural(d.alerts.length, "alert", "alerts")} go with it. The components stay.` : "Its components stay.",
+      d.alerts.length ? `Its ${plural(d.alerts.length, "alert goes", "alerts go")} with it. The components stay.` : "Its components stay.",
     ],
     "Delete deck",
     () => studio.deleteDeck(d.id),

@@ -51,7 +51,7 @@ function ExportDialog({ deck }: { deck: Deck }) {
     sum.codes ? plural(sum.codes, "index code you added", "index codes you added") : "",
   ].filter(Boolean);
   const stays = [
-    sum.linked ? `Channel links and tokens — ${plural(sum.linked, "alert", "alerts")} sent to a channel leave as “Toast + sound”` : "Channel links and tokens",
+    sum.linked ? `Channel links and tokens — ${plural(sum.linked, "alert sent to a channel leaves", "alerts sent to a channel leave")} as “Toast + sound”` : "Channel links and tokens",
     "Your broker key and every other key",
     sum.holdings && !withHoldings ? "Your holdings" : "",
   ].filter(Boolean);

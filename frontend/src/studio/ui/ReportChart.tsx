@@ -48,7 +48,8 @@ function Series({ events, cfg }: { events: readonly ReportEvent[]; cfg: ReportCf
       <Axis max={max} />
       {(cfg.chart === "Bars" || stacked) &&
         buckets.map((b, i) => {
-          const inner = slot * 0.7;
+          // A few buckets keep bars of a readable width rather than blocks across the chart.
+          const inner = Math.min(slot * 0.7, 56);
           const each = stacked ? inner : inner / series.length;
           let base = 0;
           return (

@@ -117,7 +117,7 @@ export function Conditions({ c }: { c: Comp }) {
             <TextField label={`Condition ${i + 1} value`} hideLabel value={String(q.v)} inputMode="decimal" onInput={(v) => set(conds.map((x, j) => (j === i ? { ...x, v } : x)))} />
             <span class="unit">{measure ? `${measure.unit} · ${measure.window}` : ""}</span>
             <span class="pass" aria-live="polite">
-              <span class="fig">{pass} pass</span>
+              <span class="fig">{pass === 1 ? "1 passes" : `${pass} pass`}</span>
             </span>
             <button type="button" class="icon del" aria-label={`Remove condition ${i + 1}`} onClick={() => set(conds.filter((_, j) => j !== i))}>
               ✕
