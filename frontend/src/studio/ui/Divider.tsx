@@ -25,10 +25,25 @@ export function sizeOf(kind: DividerKind): number {
   return sizes[kind] ?? DIVIDERS[kind].def;
 }
 
+// The deck card's part of the deck column fits its content up to the
+// default height until the user drags it; from then on it keeps their size.
+function splitRow(): string {
+  const px = sizes.split;
+  return px === undefined ? `fit-content(${DIVIDERS.split.def}px)` : `minmax(${DIVIDERS.split.min}px, ${px}px)`;
+}
+
 function apply(kind: DividerKind, px: number | undefined): void {
   if (px === undefined) delete sizes[kind];
   else sizes[kind] = px;
   document.documentElement.style.setProperty(`--${kind}`, `${sizeOf(kind)}px`);
+  if (kind === "split") document.documentElement.style.setProperty("--split-row", splitRow());
+}
+
+// The size a divider stands at now: the one set, or as laid out.
+function currentSize(kind: DividerKind): number {
+  if (kind !== "split" || sizes.split !== undefined) return sizeOf(kind);
+  const top = document.querySelector(".deck-top");
+  return top ? top.getBoundingClientRect().height : sizeOf(kind);
 }
 
 export function applyAll(): void {
@@ -43,7 +58,7 @@ export function Divider({ kind }: { kind: DividerKind }) {
     const el = e.currentTarget as HTMLElement;
     el.setPointerCapture(e.pointerId);
     const start = b.vertical ? e.clientX : e.clientY;
-    const from = sizeOf(kind);
+    const from = currentSize(kind);
     const move = (m: PointerEvent) => apply(kind, clamp(b, from + b.sign * ((b.vertical ? m.clientX : m.clientY) - start)));
     const up = () => {
       el.removeEventListener("pointermove", move);
@@ -60,7 +75,7 @@ export function Divider({ kind }: { kind: DividerKind }) {
     const d = grow[e.key];
     if (d) {
       e.preventDefault();
-      apply(kind, clamp(b, sizeOf(kind) + b.sign * d * step));
+      apply(kind, clamp(b, currentSize(kind) + b.sign * d * step));
     } else if (e.key === "Home" || e.key === "Enter") {
       apply(kind, undefined);
     }

@@ -295,7 +295,7 @@ function NewsForm({ c }: { c: Comp }) {
         <legend>Scope</legend>
         <Select label="Language" value={c.lang || "Any"} options={opts(NEWS_LANGS)} onChange={(v) => studio.updateComp(c.id, { lang: v })} />
         <Select label="Country" value={c.cty || "All"} options={opts(countries)} onChange={(v) => studio.updateComp(c.id, { cty: v })} />
-        <Select label="Topic" value={c.topic || "Markets & economy"} options={opts(NEWS_TOPICS)} onChange={(v) => studio.updateComp(c.id, { topic: v })} />
+        <Select wide label="Topic" value={c.topic || "Markets & economy"} options={opts(NEWS_TOPICS)} onChange={(v) => studio.updateComp(c.id, { topic: v })} />
       </fieldset>
       <fieldset>
         <legend>Publishers</legend>

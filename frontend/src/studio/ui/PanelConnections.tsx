@@ -197,7 +197,7 @@ function ExchangePicker() {
       </p>
       <div class="form-grid">
         <Select label="Region" value={region} options={opts(EXCHANGE_REGIONS)} onChange={setRegion} />
-        <TextField label="Find" value={q} placeholder="Find an exchange or a currency — Upbit, EUR…" onInput={setQ} />
+        <TextField wide label="Find" value={q} placeholder="Find an exchange or a currency — Upbit, EUR…" onInput={setQ} />
       </div>
       <ul class="checklist exchanges">
         {shown.map((e) => {

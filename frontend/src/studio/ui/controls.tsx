@@ -13,6 +13,8 @@ export interface Opt {
 export const opts = (values: readonly string[]): Opt[] => values.map((v) => ({ value: v, label: v }));
 export const choiceOpts = (choices: readonly Choice[]): Opt[] => choices.map((c) => ({ value: c.id, label: c.label, later: c.later }));
 
+const fieldClass = (p: { hideLabel?: boolean; wide?: boolean }) => `field${p.hideLabel ? " bare" : ""}${p.wide ? " wide" : ""}`;
+
 export function Select(props: {
   label: string;
   value: string;
@@ -22,6 +24,7 @@ export function Select(props: {
   hideLabel?: boolean;
   disabled?: boolean;
   groups?: readonly { label: string; options: readonly Opt[] }[];
+  wide?: boolean; // takes a whole row of a form grid
 }) {
   const option = (o: Opt) => (
     <option key={o.value} value={o.value} disabled={!!o.later} title={o.later}>
@@ -30,7 +33,7 @@ export function Select(props: {
   );
   const known = props.options.some((o) => o.value === props.value) || props.groups?.some((g) => g.options.some((o) => o.value === props.value));
   return (
-    <label class={props.hideLabel ? "field bare" : "field"}>
+    <label class={fieldClass(props)}>
       <span class={props.hideLabel ? "sr-only" : "field-label"}>{props.label}</span>
       <select
         id={props.id}
@@ -64,9 +67,10 @@ export function TextField(props: {
   list?: string;
   maxLength?: number;
   activeDescendant?: string; // the highlighted entry of a list the field drives
+  wide?: boolean;
 }) {
   return (
-    <label class={props.hideLabel ? "field bare" : "field"}>
+    <label class={fieldClass(props)}>
       <span class={props.hideLabel ? "sr-only" : "field-label"}>{props.label}</span>
       <input
         id={props.id}
