@@ -109,6 +109,18 @@ export function App({ bridge }: { bridge: SettingsBridge }) {
       });
       document.body.dataset.state = "ready";
       patch({ fonts: await pageFontUses() });
+      // The scroll position once the content has its fonts (and so its
+      // height); it may still take a few frames to be laid out.
+      const want = scrollBack.current;
+      scrollBack.current = 0;
+      let frames = 0;
+      const scrollTo = () => {
+        const box = content.current;
+        if (!box || !want) return;
+        box.scrollTop = want;
+        if (Math.abs(box.scrollTop - want) > 1 && ++frames < 60) requestAnimationFrame(scrollTo);
+      };
+      requestAnimationFrame(scrollTo);
     })();
     return () => {
       offSettings();
@@ -124,17 +136,6 @@ export function App({ bridge }: { bridge: SettingsBridge }) {
       scroll: Math.round(content.current?.scrollTop ?? 0),
     }));
     keeper.current = k;
-    // The tab's content may take a few frames to reach its full height.
-    const want = scrollBack.current;
-    scrollBack.current = 0;
-    let frames = 0;
-    const scrollTo = () => {
-      const box = content.current;
-      if (!box || !want) return;
-      box.scrollTop = want;
-      if (Math.abs(box.scrollTop - want) > 1 && ++frames < 60) requestAnimationFrame(scrollTo);
-    };
-    scrollTo();
     const scrolled = () => k.keep();
     const el = content.current;
     el?.addEventListener("scroll", scrolled, { passive: true });

@@ -297,7 +297,7 @@ export class Studio {
 
   async poll(force = false): Promise<void> {
     if (!force && this.busy()) return;
-    void this.loadExchangeStatus();
+    const status = this.loadExchangeStatus();
     await pollOnce(
       {
         call: (name) => this.call(name),
@@ -307,6 +307,7 @@ export class Studio {
       },
       this.missingLive,
     );
+    await status;
   }
 
   // Why exchanges do not answer, for the notes beside their figures.

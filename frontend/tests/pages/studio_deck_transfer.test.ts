@@ -159,7 +159,8 @@ describe("importing it in a fresh studio", () => {
     expect(deck.alerts).toEqual([expect.objectContaining({ c: "up", ch: "Toast + sound", was: "Telegram message", off: true })]);
     const comps = deck.comps.map((id: string) => doc.comps.find((c: { id: string }) => c.id === id));
     expect(comps.map((c: { k: string; nm: string; imp: boolean }) => [c.k, c.nm, c.imp])).toEqual([
-      ["lead", "Top 10 · Most active", true],
+      // The first start's component holds the name already: the import's gets a number.
+      ["lead", "Top 10 · Most active (2)", true],
       ["pick", "Mine (theirs)", true],
       ["pick", "Watch list", true],
     ]);
@@ -184,5 +185,18 @@ describe("importing it in a fresh studio", () => {
     expect(a.id).not.toBe(b.id);
     expect(a.comps.filter((id: string) => b.comps.includes(id))).toEqual([]);
     expect(doc.comps).toHaveLength(7);
+
+    // Each can be told from the other by its name, in the tabs, the lines'
+    // lists and the search alike.
+    expect(b.nm).toBe("Night owls (2)");
+    expect(await page.locator(".deck-tabs .tab[data-deck]").allTextContents()).toEqual(["Night owls", "Night owls (2)"]);
+    expect(await page.getByLabel("Deck on line 1").locator("option").allTextContents()).toEqual(["choose…", "Night owls", "Night owls (2)"]);
+    const names = doc.comps.map((c: { nm: string }) => c.nm);
+    expect(new Set(names).size).toBe(names.length);
+    expect(names).toEqual(expect.arrayContaining(["Top 10 · Most active (3)", "Mine (theirs) (2)", "Watch list (2)"]));
+    await page.getByRole("button", { name: "Search" }).click();
+    await page.keyboard.type("Night owls");
+    await expect.poll(() => page.locator(".hits .hit-label").allTextContents()).toEqual(expect.arrayContaining(["Night owls", "Night owls (2)"]));
+    await page.keyboard.press("Escape");
   });
 });

@@ -33,6 +33,9 @@ export function useStudioPlace(studio: Studio): void {
     let restored = false;
     let stopped = false;
     const begin = async () => {
+      // The first live data arrives before the page counts as started;
+      // positions set before it would move with it.
+      for (let i = 0; i < 600 && !stopped && document.body.dataset.state === "loading"; i++) await nextFrame();
       const place = await recallPlace((name, ...args) => studio.op(name, ...args), STUDIO_PAGE);
       if (stopped) return;
       if (place) {
