@@ -6,6 +6,7 @@
 # Usage: tools/studio_webkit_shot.sh [SCREENSHOT.png]
 #   TICKWELL_SHOT_FIRST_START=1  no studio document: the studio as a new user first meets it
 #   TICKWELL_SHOT_SIZE=WxH       the studio window resized to W x H before the capture
+#   TICKWELL_SHOT_CLICK="X Y"    a click at that screen point before the capture (opens a drop-down list)
 #   TICKWELL_ENDPOINTS=FILE      passed on, e.g. to a loopback market
 # Needs build/tickwell (scripts/build.sh release tickwell).
 set -uo pipefail
@@ -48,6 +49,11 @@ if [ -n "$found" ] && [ -n "${TICKWELL_SHOT_SIZE:-}" ]; then
   xdotool windowmove "$found" 0 60
 fi
 sleep "${TICKWELL_SHOT_SETTLE:-15}"
+if [ -n "${TICKWELL_SHOT_CLICK:-}" ]; then
+  # shellcheck disable=SC2086 # two numbers
+  xdotool mousemove ${TICKWELL_SHOT_CLICK} click 1
+  sleep 2
+fi
 import -window root "$shot" 2>/dev/null
 kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null

@@ -8,7 +8,7 @@ import { firstStartDoc, highestId, loadDoc, withAlertIds, type Alert, type Comp,
 import * as E from "./edits";
 import { mergeMarket, pollOnce, UNKNOWN_OPERATION, type Source } from "./live";
 import { Mirror, type Caller } from "./mirror";
-import { DEFAULT_CFG, readRecords, type ReportCfg, type ReportRecords } from "./report";
+import { DEFAULT_CFG, readRecords, type FiredRecord, type ReportCfg, type ReportRecords } from "./report";
 import type { Catalogue, RuleCtx } from "./rules";
 import { EMPTY_MIRROR, mirroredOf, type MirroredKey, type MirroredSettings } from "./settings_mirror";
 import type { Kind, Mk } from "./vocab";
@@ -222,7 +222,7 @@ export class Studio {
     await Promise.all([this.loadSettings(), this.loadAppInfo(), this.loadReport(), this.loadBarLayout()]);
     this.unlisten.push(
       this.listen("settings", (data) => this.applySettings(data)),
-      this.listen("alert", () => void this.loadReport()),
+      this.listen("alert", (data) => this.takeFired(data)),
       this.listen("layout", (data) => this.applyBarLayout(data)),
     );
     this.reportTimer = setInterval(() => {
@@ -574,10 +574,25 @@ export class Studio {
     );
   };
 
+  // The back end announces an alert before its record is written, so the
+  // record read right after may not hold it yet: announced alerts are kept
+  // and shown until a read has them.
+  private announced: FiredRecord[] = [];
+
+  private takeFired(data: unknown): void {
+    const [fired] = readRecords({ alerts: [data] }).alerts;
+    if (fired?.time) this.announced.push(fired);
+    void this.loadReport();
+  }
+
   // A failed read leaves the previous records.
   async loadReport(): Promise<void> {
     try {
-      this.set({ report: readRecords(await this.call("ReportData")), reportState: "ok" });
+      const report = readRecords(await this.call("ReportData"));
+      const same = (a: FiredRecord, b: FiredRecord) => a.time === b.time && a.sym === b.sym && a.cond === b.cond && a.deck === b.deck;
+      this.announced = this.announced.filter((p) => !report.alerts.some((a) => same(a, p)));
+      report.alerts.push(...this.announced);
+      this.set({ report, reportState: "ok" });
     } catch (e) {
       if (String(e) === UNKNOWN_OPERATION) this.set({ reportState: "missing" });
       else if (this.state.reportState !== "ok") this.set({ reportState: "failed" });

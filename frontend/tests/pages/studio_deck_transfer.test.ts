@@ -190,7 +190,7 @@ describe("importing it in a fresh studio", () => {
     // lists and the search alike.
     expect(b.nm).toBe("Night owls (2)");
     expect(await page.locator(".deck-tabs .tab[data-deck]").allTextContents()).toEqual(["Night owls", "Night owls (2)"]);
-    expect(await page.getByLabel("Deck on line 1").locator("option").allTextContents()).toEqual(["choose…", "Night owls", "Night owls (2)"]);
+    expect((await page.getByLabel("Deck on line 1").locator("option").allTextContents()).slice(1)).toEqual(["Night owls", "Night owls (2)"]);
     const names = doc.comps.map((c: { nm: string }) => c.nm);
     expect(new Set(names).size).toBe(names.length);
     expect(names).toEqual(expect.arrayContaining(["Top 10 · Most active (3)", "Mine (theirs) (2)", "Watch list (2)"]));

@@ -203,16 +203,20 @@ describe("the exchanges", () => {
   it("with ten chosen, the others cannot be ticked until one is unticked", async () => {
     const section = await openSection("Connections");
     const boxes = section.locator(".exchanges input[type=checkbox]");
-    for (let i = 0; i < 10; i++) await boxes.nth(i).check();
+    const chosen = () => section.locator(".exchanges input[type=checkbox]:checked").count();
+    // A first start has chosen Coinbase; the others are ticked up to ten.
+    expect(await chosen()).toBe(1);
+    for (let i = 0; (await chosen()) < 10; i++) await boxes.nth(i).check();
     expect(await section.getByRole("status").filter({ hasText: "chosen" }).textContent()).toBe("10 of 10 chosen");
-    expect(await boxes.nth(10).isDisabled()).toBe(true);
+    const free = await boxes.evaluateAll((els) => els.findIndex((e) => !(e as HTMLInputElement).checked));
+    expect(await boxes.nth(free).isDisabled()).toBe(true);
     await boxes.nth(0).uncheck();
-    expect(await boxes.nth(10).isDisabled()).toBe(false);
+    expect(await boxes.nth(free).isDisabled()).toBe(false);
   });
 
   it("an exchange not in this version is requested once and then marked asked", async () => {
     const section = await openSection("Connections");
-    await section.getByLabel("Region").selectOption("Americas");
+    await section.getByLabel("Region", { exact: true }).selectOption("Americas");
     await section.locator(".requests summary").click();
     await section.getByRole("button", { name: "Request Bitso" }).click();
     await expect.poll(() => section.locator(".requests").textContent()).toContain("Bitso Americas asked ✓");

@@ -103,7 +103,7 @@ describe("the report", () => {
   it("draws the alerts as a picture, in each kind of chart", async () => {
     const chart = view().locator("svg.chart");
     expect(await chart.getAttribute("role")).toBe("img");
-    expect(await chart.getAttribute("aria-label")).toMatch(/^Alerts per month: \w{3} \d\d 2$/);
+    expect(await chart.getAttribute("aria-label")).toMatch(/^Alerts per month: \w{3} \d{4} 2$/);
     expect(await chart.locator("rect").count()).toBe(1);
     await view().getByRole("tab", { name: "Stacked" }).click();
     // Stacked with no split splits by grade: one grade 2 and one grade 3 alert.

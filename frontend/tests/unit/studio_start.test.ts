@@ -75,3 +75,23 @@ describe("starting the studio from what StudioLoad gives", () => {
     }
   });
 });
+
+describe("the report's records", () => {
+  it("hold an announced alert until the back end's record of it can be read, and never twice", async () => {
+    const fired = { time: "2027-01-03T10:00:00Z", mk: "CR", deck: "Majors", sym: "BTC", cond: "up", value: 100, price: 101, grade: 2, ch: "Toast + sound" };
+    let written: unknown[] = [];
+    const handlers = new Map<string, (data: unknown) => void>();
+    const studio = new Studio(
+      async (name) => (name === "ReportData" ? { alerts: written, changes: [], since: "" } : name === "StudioLoad" ? "" : name === "BrokerList" ? [] : null),
+      (event, fn) => (handlers.set(event, fn), () => handlers.delete(event)),
+    );
+    started.push(studio);
+    await studio.start();
+    // The event comes before the record is written.
+    handlers.get("alert")!(fired);
+    await expect.poll(() => studio.state.report?.alerts.map((a) => a.sym)).toEqual(["BTC"]);
+    written = [fired];
+    await studio.loadReport();
+    expect(studio.state.report?.alerts.map((a) => a.sym)).toEqual(["BTC"]);
+  });
+});
