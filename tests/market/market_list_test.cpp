@@ -1,5 +1,6 @@
 // The Coinbase market list: rows from the statistics, names from the
 // currencies, the minute schedule and the market hook.
+#include "market/exchange_poll.h"
 #include "stream_fixture.h"
 
 namespace tw {
@@ -98,6 +99,37 @@ TEST_F(MarketListTest, RefreshesEveryMinuteAndKeepsRowsWhenAPassFails) {
     EXPECT_EQ(marketCalls, 2) << body;
     EXPECT_EQ(symbols(), (std::vector<std::string>{"ETH"})) << body;
   }
+}
+
+TEST_F(MarketListTest, AFailedPassIsCoinbasesStatusUntilAPassSucceeds) {
+  spawn(&Feed::marketLoop);
+  ASSERT_TRUE(eventually([&] { return marketCalls == 1; }));
+  ASSERT_TRUE(clock->waitForSleepers(1));
+  EXPECT_TRUE(ExchangeStatus(*fd).empty());
+
+  rest.setBody("/products/stats", "not json");
+  clock->advance(seconds{60});
+  ASSERT_TRUE(eventually([&] { return rest.hits("/products/stats") == 2; }));
+  ASSERT_TRUE(clock->waitForSleepers(1));
+  EXPECT_EQ(ExchangeStatus(*fd), (std::map<std::string, std::string>{{"Coinbase", "the market list could not be read"}}));
+
+  rest.setBody("/products/stats", stats({{"ETH-USD", coinbaseStats("3000", "3000", "10")}}));
+  clock->advance(seconds{60});
+  ASSERT_TRUE(eventually([&] { return marketCalls == 2; }));
+  ASSERT_TRUE(clock->waitForSleepers(1));
+  EXPECT_TRUE(ExchangeStatus(*fd).empty());
+}
+
+TEST(CoinbaseStatus, NamesAnUnreachableHost) {
+  auto clock = std::make_shared<fake::ManualClock>();
+  Endpoints e;
+  e.coinbaseRest = "http://127.0.0.1:" + std::to_string(test::refusedPort());
+  auto fd = newFeed(Net{systemHttpClient(), nullptr}, clock, e);
+  fd->spawn([f = fd.get()](std::stop_token stop) { f->marketLoop(stop); });
+  ASSERT_TRUE(clock->waitForSleepers(1));
+  auto status = ExchangeStatus(*fd);
+  ASSERT_EQ(status.count("Coinbase"), 1u);
+  EXPECT_FALSE(status["Coinbase"].empty());
 }
 
 TEST_F(MarketListTest, MissingNamesAreAskedForAgainOnTheNextPass) {

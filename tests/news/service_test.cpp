@@ -3,6 +3,7 @@
 // article opened for a clicked headline.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "app/startup.h"
@@ -90,8 +91,14 @@ TEST_F(NewsService, HeadlinesReachTheLayoutAndTheStudioAndOpenOnlyWebAddresses) 
   EXPECT_EQ(ecb.Disp, "ECB decides");
   EXPECT_EQ(mine.Tag, "MINE");
 
+  // Two feeds read; every other built-in publisher's fetch failed, and says why.
   auto heads = svc().StudioNews();
-  ASSERT_EQ(heads.size(), 2u);
+  EXPECT_EQ(std::count_if(heads.begin(), heads.end(), [](const NewsHeads& h) { return !h.Heads.empty(); }), 2);
+  for (const auto& h : heads) {
+    if (h.Heads.empty()) {
+      EXPECT_FALSE(h.Err.empty()) << h.Name;
+    }
+  }
 
   svc().OpenNews(ecb.Sym);
   svc().OpenNews(mine.Sym);  // a javascript: link is never opened
@@ -101,7 +108,7 @@ TEST_F(NewsService, HeadlinesReachTheLayoutAndTheStudioAndOpenOnlyWebAddresses) 
   // The bound operations answer the pages.
   auto listed = program->registry.call("StudioNews", Json::array());
   ASSERT_TRUE(listed.ok()) << listed.error();
-  EXPECT_EQ(listed->size(), 2u);
+  EXPECT_EQ(std::count_if(listed->begin(), listed->end(), [](const Json& h) { return !h["heads"].empty(); }), 2);
   EXPECT_TRUE(program->registry.call("OpenNews", Json::array({ecb.Sym})).ok());
   EXPECT_EQ(fake.shell->openedURLs().size(), 2u);
 }
