@@ -14,8 +14,9 @@ namespace {
 int endWithoutWebView(const tw::Platform& platform, const std::string& reason) {
   (void)tw::openLog(platform.configDir, platform.os->ownPid(), platform.clock->now());
   tw::logLine("error: the windows cannot be shown: " + reason);
-  tw::explainWebViewUnavailable(reason);
-  tw::logLine("ended: the windows cannot be shown");
+  const bool pageOpened = tw::explainWebViewUnavailable(reason);
+  tw::logLine(pageOpened ? "ended: the windows cannot be shown (the runtime's download page was opened)"
+                         : "ended: the windows cannot be shown (the runtime's download page was not asked for)");
   return 1;
 }
 

@@ -21,8 +21,8 @@ bool anotherInstanceRuns(const std::string& id);
 std::optional<std::string> webViewUnavailable();
 // Tells the user, in a message box of the system's own, that the windows
 // cannot be shown, why, and where to get what is missing. Returns once the
-// user has closed it.
-void explainWebViewUnavailable(const std::string& reason);
+// user has closed it, with whether they asked for the download page.
+bool explainWebViewUnavailable(const std::string& reason);
 
 // The embedded pages (frontend/dist) by path; nullopt when absent.
 std::optional<std::string> embeddedAsset(const std::string& path);

@@ -48,7 +48,7 @@ bool anotherInstanceRuns(const std::string& id) {
 // WebKitGTK is linked into the program: when it is missing, the program
 // does not start at all.
 std::optional<std::string> webViewUnavailable() { return std::nullopt; }
-void explainWebViewUnavailable(const std::string&) {}
+bool explainWebViewUnavailable(const std::string&) { return false; }
 
 std::string trayIconPng() {
   return std::string(reinterpret_cast<const char*>(linux_shell::trayIconBytes), linux_shell::trayIconBytesSize);

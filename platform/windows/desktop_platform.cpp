@@ -42,8 +42,8 @@ std::optional<std::string> webViewUnavailable() {
   return std::nullopt;
 }
 
-void explainWebViewUnavailable(const std::string& reason) {
-  win::explainWebViewTrouble(win::RuntimeTrouble::Missing, reason);
+bool explainWebViewUnavailable(const std::string& reason) {
+  return win::explainWebViewTrouble(win::RuntimeTrouble::Missing, reason);
 }
 
 std::string trayIconPng() {

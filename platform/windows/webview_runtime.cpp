@@ -58,16 +58,17 @@ std::wstring webViewMessageText(RuntimeTrouble trouble, const std::string& reaso
          widen(reason);
 }
 
-void explainWebViewTrouble(RuntimeTrouble trouble, const std::string& reason) {
+bool explainWebViewTrouble(RuntimeTrouble trouble, const std::string& reason) {
   const std::wstring text = webViewMessageText(trouble, reason);
   const int answer = MessageBoxW(nullptr, text.c_str(), kWebViewMessageTitle,
                                  MB_YESNO | MB_ICONWARNING | MB_SETFOREGROUND | MB_TOPMOST);
-  if (answer != IDYES) return;
+  if (answer != IDYES) return false;
   // The shell's handlers may be COM objects: this thread needs an apartment.
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   const std::wstring page = widen(kWebViewRuntimePage);
   ShellExecuteW(nullptr, L"open", page.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
   if (SUCCEEDED(com)) CoUninitialize();
+  return true;
 }
 
 }  // namespace tw::win

@@ -33,8 +33,8 @@ enum class RuntimeTrouble { Missing, DidNotStart };
 std::wstring webViewMessageText(RuntimeTrouble trouble, const std::string& reason);
 
 // Shows the message (a system message box with Yes and No) and opens the
-// download page in the browser when the user answers Yes. Returns when the
-// user has answered; any thread.
-void explainWebViewTrouble(RuntimeTrouble trouble, const std::string& reason);
+// download page in the browser when the user answers Yes. Returns once the
+// user has answered, with whether the page was asked for; any thread.
+bool explainWebViewTrouble(RuntimeTrouble trouble, const std::string& reason);
 
 }  // namespace tw::win

@@ -63,7 +63,7 @@ void WinShell::webViewFailed(const std::string& what) {
       nullptr, 0,
       [](void* arg) -> DWORD {
         std::unique_ptr<std::string> why(static_cast<std::string*>(arg));
-        explainWebViewTrouble(RuntimeTrouble::DidNotStart, *why);
+        (void)explainWebViewTrouble(RuntimeTrouble::DidNotStart, *why);
         return 0;
       },
       reason, 0, nullptr);
