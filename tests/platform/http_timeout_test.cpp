@@ -84,35 +84,31 @@ class TrickleServer {
   std::thread thread_;
 };
 
-TEST(HttpTimeout, ATrickleShorterThanTheLimitIsStillCutOffAtTheLimit) {
-  // 20 s of trickling at 200 ms a piece; the limit is 1 s. A client that
-  // gives each step (or each read) the full limit anew would sit through
-  // all of it.
-  const auto interval = 200ms;
-  const size_t count = 100;
-  struct Case {
-    const char* name;
-    std::string head;
-    std::vector<std::string> pieces;
-  };
-  std::vector<std::string> headLines(count, "X-Slow: yes\r\n");
-  headLines.back() += "Content-Length: 2\r\n\r\nok";
-  std::vector<std::string> bodyBytes(count, "x");
-  const Case cases[] = {
-      {"the answer's head", "HTTP/1.1 200 OK\r\n", headLines},
-      {"the answer's body", "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(count) + "\r\n\r\n", bodyBytes},
-  };
-  auto http = systemHttpClient();
-  for (const Case& c : cases) {
-    TrickleServer server(c.head, c.pieces, interval);
-    const auto start = std::chrono::steady_clock::now();
-    auto r = http->get("http://127.0.0.1:" + std::to_string(server.port()) + "/slow", 1000ms);
-    const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_FALSE(r.ok()) << c.name << " trickled: the request waited it out";
-    // Well above the limit and well below the trickle's 20 s.
-    EXPECT_LT(took, 10s) << c.name << " trickled: the request took "
-                         << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
-  }
+// 20 s of trickling at 200 ms a piece against a limit of 1 s: a client that
+// gives each step (or each read) the full limit anew sits through all of it.
+constexpr auto kInterval = 200ms;
+constexpr size_t kPieces = 100;
+
+void expectCutOffAtTheLimit(const std::string& head, const std::vector<std::string>& pieces) {
+  TrickleServer server(head, pieces, kInterval);
+  const auto start = std::chrono::steady_clock::now();
+  auto r = systemHttpClient()->get("http://127.0.0.1:" + std::to_string(server.port()) + "/slow", 1000ms);
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_FALSE(r.ok()) << "the request waited the trickle out";
+  // Well above the limit and well below the trickle's 20 s.
+  EXPECT_LT(took, 10s) << "the request took " << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+                       << " ms";
+}
+
+TEST(HttpTimeout, AnAnswerHeadTrickledSoonerThanTheLimitIsCutOffAtTheLimit) {
+  std::vector<std::string> lines(kPieces, "X-Slow: yes\r\n");
+  lines.back() += "Content-Length: 2\r\n\r\nok";
+  expectCutOffAtTheLimit("HTTP/1.1 200 OK\r\n", lines);
+}
+
+TEST(HttpTimeout, ABodyTrickledSoonerThanTheLimitIsCutOffAtTheLimit) {
+  expectCutOffAtTheLimit("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kPieces) + "\r\n\r\n",
+                         std::vector<std::string>(kPieces, "x"));
 }
 
 }  // namespace
