@@ -63,10 +63,14 @@ start_program() {
   local pid=$!
   box=$(timeout 60 xdotool search --sync --onlyvisible --name '^Tickwell$' 2>/dev/null | head -1 || true)
   visible=$(xdotool search --onlyvisible --name 'Tickwell' 2>/dev/null | wc -l || true)
-  if [ -n "$box" ]; then
-    xdotool windowactivate --sync "$box" >/dev/null 2>&1 || true
-    xdotool key "$1"
-  fi
+  # The key goes to the focused window: until the program has ended, the box
+  # is made the active window again and the key sent again (a key that came
+  # before the box had the focus went nowhere).
+  local tries=0
+  while [ -n "$box" ] && kill -0 "$pid" 2>/dev/null && ((tries++ < 120)); do
+    timeout 5 xdotool windowactivate --sync "$box" >/dev/null 2>&1 && xdotool key "$1" >/dev/null 2>&1
+    timeout 0.5 tail --pid="$pid" -f /dev/null || true
+  done
   timeout 60 tail --pid="$pid" -f /dev/null || kill "$pid" 2>/dev/null || true
   status=0
   wait "$pid" || status=$?
