@@ -32,9 +32,11 @@ std::vector<HWND> messageBoxes() {
         GetWindowThreadProcessId(w, &pid);
         wchar_t cls[32] = {}, title[64] = {};
         GetClassNameW(w, cls, 32);
+        if (pid != GetCurrentProcessId() || std::wstring(cls) != L"#32770") return TRUE;
+        // Only a dialog's title is asked for: for a window of this process
+        // the title is a message to its thread, and the shell's may be busy.
         GetWindowTextW(w, title, 64);
-        if (pid == GetCurrentProcessId() && std::wstring(cls) == L"#32770" &&
-            std::wstring(title) == kWebViewMessageTitle && IsWindowVisible(w))
+        if (std::wstring(title) == kWebViewMessageTitle && IsWindowVisible(w))
           reinterpret_cast<std::vector<HWND>*>(list)->push_back(w);
         return TRUE;
       },
@@ -60,6 +62,10 @@ WindowOptions windowNamed(const std::string& name) {
 
 TEST(WebViewFailure, EveryFailureIsLoggedTheUserToldOnceAndQuitClosesTheMessage) {
   ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+  // A shell run earlier on this thread may have left its quit message.
+  MSG stale;
+  while (PeekMessageW(&stale, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+  }
   ASSERT_FALSE(webViewRuntimeVersion().ok()) << "this test wants a machine without the runtime";
   std::mutex m;
   std::vector<std::string> errors;
