@@ -3,6 +3,10 @@
 ; listed under the user's installed programs. Uninstalling keeps the data
 ; folder (%APPDATA%\Tickwell: settings, decks, logs) unless the user ticks
 ; the box for it, or passes /REMOVEDATA to a silent uninstall (/S).
+; The WebView2 runtime the windows are drawn with is not bundled: setup looks
+; for it first and, when it is missing, says so and offers its download page
+; (a silent install goes on without asking); install.log in the program's
+; folder keeps what it found.
 ;
 ; makensis -DVERSION=x.y.z -DPROGRAM=tickwell.exe -DLOADER=WebView2Loader.dll -DICON=tickwell.ico
 ;          -DOUTFILE=Tickwell-Setup.exe installer.nsi
@@ -17,6 +21,10 @@ Target amd64-unicode
 !define PRODUCT "Tickwell"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Tickwell"
 !define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
+; Where the WebView2 runtime's updater registers the version it installed
+; ("pv"), machine-wide (the 32-bit view on 64-bit Windows) or per user.
+!define WEBVIEW2_CLIENT "Microsoft\EdgeUpdate\Clients\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
+!define WEBVIEW2_PAGE "https://developer.microsoft.com/microsoft-edge/webview2/#download-section"
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
@@ -47,6 +55,65 @@ UninstPage custom un.DataPage un.DataPageLeave
 
 Var RemoveData
 Var RemoveDataBox
+Var WebViewVersion  ; "" when no runtime is registered
+Var WebViewWhere    ; the key it was found under
+Var WebViewChoice   ; what happened when it was missing
+
+; Takes the version under ROOT\KEY when none was found yet; an empty version
+; or 0.0.0.0 is what an uninstalled runtime leaves.
+!macro FindWebViewUnder ROOT KEY
+  ${If} $WebViewVersion == ""
+    ClearErrors
+    ReadRegStr $0 ${ROOT} "${KEY}" "pv"
+    ${IfNot} ${Errors}
+    ${AndIf} $0 != ""
+    ${AndIf} $0 != "0.0.0.0"
+      StrCpy $WebViewVersion $0
+      StrCpy $WebViewWhere "${ROOT}\${KEY}"
+    ${EndIf}
+  ${EndIf}
+!macroend
+
+Function .onInit
+  StrCpy $WebViewVersion ""
+  SetRegView 64
+  !insertmacro FindWebViewUnder HKLM "SOFTWARE\WOW6432Node\${WEBVIEW2_CLIENT}"
+  !insertmacro FindWebViewUnder HKLM "SOFTWARE\${WEBVIEW2_CLIENT}"
+  !insertmacro FindWebViewUnder HKCU "Software\${WEBVIEW2_CLIENT}"
+  ${If} $WebViewVersion != ""
+    Return
+  ${EndIf}
+  ${If} ${Silent}
+    StrCpy $WebViewChoice "silent install: went on without asking"
+    Return
+  ${EndIf}
+  MessageBox MB_YESNOCANCEL|MB_ICONEXCLAMATION "Tickwell needs the Microsoft Edge WebView2 Runtime to show its windows, \
+and it was not found on this computer.$\r$\n$\r$\nThe runtime is free from Microsoft. Choose Yes to open its \
+download page (${WEBVIEW2_PAGE}) and go on with setup; install the Evergreen runtime before you start \
+Tickwell. Choose No to go on without it, or Cancel to stop setup." IDYES openPage IDNO goOn
+  Abort
+  openPage:
+    ExecShell "open" "${WEBVIEW2_PAGE}"
+    StrCpy $WebViewChoice "the user opened the download page and went on"
+    Return
+  goOn:
+    StrCpy $WebViewChoice "the user went on without it"
+FunctionEnd
+
+; What setup found, in the details and in install.log.
+Function LogWebView
+  ${If} $WebViewVersion != ""
+    StrCpy $1 "WebView2 runtime: found, version $WebViewVersion ($WebViewWhere)"
+  ${Else}
+    StrCpy $1 "WebView2 runtime: not found under HKLM\SOFTWARE\WOW6432Node\${WEBVIEW2_CLIENT}, \
+HKLM\SOFTWARE\${WEBVIEW2_CLIENT} or HKCU\Software\${WEBVIEW2_CLIENT}; $WebViewChoice; \
+download page ${WEBVIEW2_PAGE}"
+  ${EndIf}
+  DetailPrint $1
+  FileOpen $0 "$INSTDIR\install.log" w
+  FileWrite $0 "Tickwell ${VERSION} installed in $INSTDIR$\r$\n$1$\r$\n"
+  FileClose $0
+FunctionEnd
 
 Section "Tickwell"
   SetShellVarContext current
@@ -56,6 +123,7 @@ Section "Tickwell"
   File "/oname=tickwell.exe" "${PROGRAM}"
   File "/oname=WebView2Loader.dll" "${LOADER}"
   WriteUninstaller "$INSTDIR\Uninstall.exe"
+  Call LogWebView
   CreateShortCut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\tickwell.exe"
 
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
@@ -108,6 +176,7 @@ Section "Uninstall"
   Delete "$INSTDIR\tickwell.exe"
   Delete "$INSTDIR\WebView2Loader.dll"
   Delete "$INSTDIR\Uninstall.exe"
+  Delete "$INSTDIR\install.log"
   RMDir "$INSTDIR"
   Delete "$SMPROGRAMS\${PRODUCT}.lnk"
   ; The program's own start-at-sign-in entry goes with it.

@@ -45,6 +45,11 @@ bool anotherInstanceRuns(const std::string& id) {
   return linux_shell::claimInstance(id) == linux_shell::InstanceClaim::Another;
 }
 
+// WebKitGTK is linked into the program: when it is missing, the program
+// does not start at all.
+std::optional<std::string> webViewUnavailable() { return std::nullopt; }
+bool explainWebViewUnavailable(const std::string&) { return false; }
+
 std::string trayIconPng() {
   return std::string(reinterpret_cast<const char*>(linux_shell::trayIconBytes), linux_shell::trayIconBytesSize);
 }

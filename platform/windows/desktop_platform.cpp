@@ -6,6 +6,7 @@
 #include <objbase.h>
 
 #include "platform/windows/single_instance.h"
+#include "platform/windows/webview_runtime.h"
 #include "platform/windows/win32_desktop.h"
 #include "platform/windows/win_shell.h"
 
@@ -33,6 +34,16 @@ Result<Platform> makeDesktopPlatform() {
 
 bool anotherInstanceRuns(const std::string& id) {
   return win::claimInstance(id) == win::InstanceClaim::Another;
+}
+
+std::optional<std::string> webViewUnavailable() {
+  auto version = win::webViewRuntimeVersion();
+  if (!version) return version.error();
+  return std::nullopt;
+}
+
+bool explainWebViewUnavailable(const std::string& reason) {
+  return win::explainWebViewTrouble(win::RuntimeTrouble::Missing, reason);
 }
 
 std::string trayIconPng() {

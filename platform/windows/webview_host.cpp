@@ -11,6 +11,7 @@
 #include "platform/shell.h"
 #include "platform/windows/system/wide.h"
 #include "platform/windows/webview2_iids.h"
+#include "platform/windows/webview_runtime.h"
 
 namespace tw::win {
 namespace {
@@ -76,10 +77,9 @@ struct CoText {
 using CreateEnvironment = HRESULT(STDAPICALLTYPE*)(PCWSTR, PCWSTR, ICoreWebView2EnvironmentOptions*,
                                                    ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler*);
 
-// The loader sits beside the program (the installer puts it there).
 CreateEnvironment loader() {
   static CreateEnvironment fn = [] {
-    HMODULE dll = LoadLibraryW(L"WebView2Loader.dll");
+    HMODULE dll = webViewLoader();
     return dll ? reinterpret_cast<CreateEnvironment>(
                      reinterpret_cast<void*>(GetProcAddress(dll, "CreateCoreWebView2EnvironmentWithOptions")))
                : nullptr;
@@ -129,7 +129,7 @@ WebViewHost::WebViewHost(HWND parent, std::wstring dataFolder, std::string start
       background_(parseColour(background)) {
   CreateEnvironment create = loader();
   if (!create) {
-    if (callbacks_.error) callbacks_.error("WebView2Loader.dll is missing beside the program");
+    fail("WebView2Loader.dll is missing beside the program, or is not a WebView2 loader");
     return;
   }
   std::weak_ptr<bool> alive = alive_;
@@ -138,7 +138,7 @@ WebViewHost::WebViewHost(HWND parent, std::wstring dataFolder, std::string start
       [this, alive](HRESULT rc, ICoreWebView2Environment* env) -> HRESULT {
         if (alive.expired()) return S_OK;
         if (FAILED(rc) || !env) {
-          if (callbacks_.error) callbacks_.error("the WebView2 runtime is not installed or did not start");
+          fail("the WebView2 runtime did not start (" + hresultText(rc) + ")");
           return S_OK;
         }
         env->AddRef();
@@ -148,17 +148,22 @@ WebViewHost::WebViewHost(HWND parent, std::wstring dataFolder, std::string start
             [this, alive](HRESULT rc2, ICoreWebView2Controller* controller) -> HRESULT {
               if (alive.expired()) return S_OK;
               if (FAILED(rc2) || !controller) {
-                if (callbacks_.error) callbacks_.error("the web view could not be created");
+                fail("the web view could not be created (" + hresultText(rc2) + ")");
                 return S_OK;
               }
               created(env_, controller);
               return S_OK;
             });
-        env->CreateCoreWebView2Controller(parent_, made.get());
+        const HRESULT asked = env->CreateCoreWebView2Controller(parent_, made.get());
+        if (FAILED(asked)) fail("the web view could not be created (" + hresultText(asked) + ")");
         return S_OK;
       });
   HRESULT rc = create(nullptr, dataFolder_.c_str(), nullptr, done.get());
-  if (FAILED(rc) && callbacks_.error) callbacks_.error("the WebView2 runtime is not installed");
+  if (FAILED(rc)) fail("the WebView2 runtime is not installed or did not start (" + hresultText(rc) + ")");
+}
+
+void WebViewHost::fail(const std::string& what) {
+  if (callbacks_.failed) callbacks_.failed(what);
 }
 
 WebViewHost::~WebViewHost() {
@@ -271,6 +276,13 @@ void WebViewHost::hook() {
             BOOL ok = FALSE;
             args->get_IsSuccess(&ok);
             loaded_ = ok != FALSE;
+            if (!loaded_ && callbacks_.error) {
+              COREWEBVIEW2_WEB_ERROR_STATUS status{};
+              args->get_WebErrorStatus(&status);
+              // A navigation the view cancelled (ours, away from the pages) is no fault.
+              if (status != COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED)
+                callbacks_.error("a page did not load (web error status " + std::to_string(status) + ")");
+            }
             return S_OK;
           }).get(),
       &token);

@@ -27,7 +27,11 @@ struct WebViewCallbacks {
   std::function<std::optional<std::string>(const std::string& path)> asset;
   std::function<void(const std::string& text)> message;  // from our own page only
   std::function<void(const std::string& url)> openExternal;
+  // A fault the view lives on with (a web process that failed).
   std::function<void(const std::string& what)> error;
+  // The view will not be made: the runtime is missing or did not start, or
+  // the controller could not be created.
+  std::function<void(const std::string& what)> failed;
 };
 
 class WebViewHost {
@@ -44,6 +48,7 @@ class WebViewHost {
  private:
   void created(ICoreWebView2Environment* env, ICoreWebView2Controller* controller);
   void hook();
+  void fail(const std::string& what);
 
   HWND parent_;
   std::wstring dataFolder_;

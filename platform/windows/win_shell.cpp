@@ -1,12 +1,14 @@
 #include "platform/windows/win_shell.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/page_bridge.h"
 #include "platform/windows/hotkeys.h"
 #include "platform/windows/single_instance.h"
 #include "platform/windows/system/wide.h"
 #include "platform/windows/tray.h"
+#include "platform/windows/webview_runtime.h"
 #include "platform/windows/window_proc.h"
 
 namespace tw::win {
@@ -26,6 +28,7 @@ WinShell::WinShell() : uiThread_(std::this_thread::get_id()), uiThreadId_(GetCur
 
 WinShell::~WinShell() {
   workers_.stop();
+  dismissExplanation();
   if (onUiThread()) releaseAll();
   if (messages_ && onUiThread()) DestroyWindow(messages_);
 }
@@ -41,7 +44,47 @@ void WinShell::guarded(const std::function<void()>& fn) {
 }
 
 void WinShell::reportError(const std::string& what) {
+  // The windows are made before the shell runs: what they report then waits
+  // for the handler.
+  if (!running_) {
+    earlyErrors_.push_back(what);
+    return;
+  }
   if (options_.onError) guarded([&] { options_.onError(what); });
+}
+
+void WinShell::webViewFailed(const std::string& what) {
+  reportError(what);
+  if (webViewExplained_.exchange(true)) return;
+  // A Win32 thread rather than a std::thread: its handle and id are needed
+  // to close the box at the end.
+  auto* reason = new std::string(what);
+  explainer_ = CreateThread(
+      nullptr, 0,
+      [](void* arg) -> DWORD {
+        std::unique_ptr<std::string> why(static_cast<std::string*>(arg));
+        (void)explainWebViewTrouble(RuntimeTrouble::DidNotStart, *why);
+        return 0;
+      },
+      reason, 0, nullptr);
+  if (!explainer_) delete reason;
+}
+
+void WinShell::dismissExplanation() {
+  if (!explainer_) return;
+  // The message box is the only window of its thread, and No closes it; it
+  // may not be up yet, so No is posted until the thread has ended.
+  HANDLE thread = std::exchange(explainer_, nullptr);
+  do {
+    EnumThreadWindows(
+        GetThreadId(thread),
+        [](HWND w, LPARAM) -> BOOL {
+          PostMessageW(w, WM_COMMAND, IDNO, 0);
+          return TRUE;
+        },
+        0);
+  } while (WaitForSingleObject(thread, 50) == WAIT_TIMEOUT);
+  CloseHandle(thread);
 }
 
 std::wstring WinShell::webViewDataFolder() const {
@@ -59,6 +102,9 @@ Result<void> WinShell::run(const AppOptions& options) {
   if (!options_.singleInstanceId.empty() && claimInstance(options_.singleInstanceId) == InstanceClaim::Another)
     return {};  // the running one has been told
   running_ = true;
+  if (auto version = webViewRuntimeVersion(); version && options_.onLog)
+    guarded([&] { options_.onLog("web view: WebView2 runtime " + *version); });
+  for (auto& what : std::exchange(earlyErrors_, {})) reportError(what);
   queue([this] {
     if (options_.onStarted) guarded(options_.onStarted);
     loadPages();
@@ -87,6 +133,7 @@ void WinShell::releaseAll() {
   hotkeys_.reset();
   tray_.reset();
   for (WinWindow* w : windows_.open()) w->destroy();
+  dismissExplanation();
 }
 
 void WinShell::loadPages() {

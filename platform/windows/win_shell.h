@@ -104,6 +104,9 @@ class WinShell final : public Shell {
   void pageMessage(WinWindow& from, const std::string& text);
   void guarded(const std::function<void()>& fn);
   void reportError(const std::string& what);
+  // A view that will not be made: logged, and once per run the user is told
+  // (on a thread of its own, so the tray keeps answering).
+  void webViewFailed(const std::string& what);
   // The folder WebView2 keeps its profile in (under the local application data).
   std::wstring webViewDataFolder() const;
 
@@ -111,6 +114,7 @@ class WinShell final : public Shell {
   LRESULT onMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
   bool scheduleDrain();
   void releaseAll();
+  void dismissExplanation();
   void loadPages();
   friend class WinWindow;
   void forget(WinWindow* w);
@@ -131,6 +135,10 @@ class WinShell final : public Shell {
   std::unique_ptr<Tray> tray_;
   std::unique_ptr<Hotkeys> hotkeys_;
   bool released_ = false;
+  // Errors reported before run, when there is no handler yet (UI thread).
+  std::vector<std::string> earlyErrors_;
+  std::atomic<bool> webViewExplained_{false};
+  HANDLE explainer_ = nullptr;  // the thread showing the message
   WorkerPool workers_{4};
 };
 

@@ -54,6 +54,7 @@ WinWindow::WinWindow(WinShell& shell, WindowOptions options)
   callbacks.message = [this](const std::string& text) { shell_.pageMessage(*this, text); };
   callbacks.openExternal = [this](const std::string& url) { (void)shell_.openURL(url); };
   callbacks.error = [this](const std::string& what) { shell_.reportError(options_.name + ": " + what); };
+  callbacks.failed = [this](const std::string& what) { shell_.webViewFailed(options_.name + ": " + what); };
   view_ = std::make_unique<WebViewHost>(hwnd_, shell_.webViewDataFolder(), startup, std::move(callbacks),
                                         options_.transparent, options_.background);
   if (!options_.hidden) show();

@@ -1,9 +1,11 @@
-// The HTTP client on WinHTTP: a time-out per request, certificates checked
+// The HTTP client on WinHTTP: one time-out on the whole request, certificates checked
 // against the system's store, up to five redirects followed (never from
 // https to http), compressed answers unpacked. A session keeps its
 // connection between requests; the plain client opens one per request.
+#include <algorithm>
 #include <chrono>
 #include <cctype>
+#include <climits>
 #include <mutex>
 
 #include "platform/net.h"
@@ -46,6 +48,33 @@ Result<HttpResponse> failLast(const std::string& what) {
 // what is not for the log or the screen.
 Result<HttpResponse> failedRequest() { return fail(winhttp::errorText(GetLastError())); }
 
+// The request's one time-out: WinHTTP times each step (name lookup, connect,
+// send, the answer's head, each read) on its own, so before each one the
+// steps are given what is left of the whole, never the full limit anew.
+class RequestLimit {
+ public:
+  RequestLimit(HINTERNET request, std::chrono::steady_clock::time_point deadline)
+      : request_(request), deadline_(deadline) {}
+  // False, with the time-out as the last error, once nothing is left.
+  bool apply() const {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now()).count();
+    if (left <= 0) {
+      SetLastError(ERROR_WINHTTP_TIMEOUT);
+      return false;
+    }
+    const int ms = static_cast<int>(std::min<decltype(left)>(left, INT_MAX));
+    WinHttpSetTimeouts(request_, ms, ms, ms, ms);
+    DWORD head = static_cast<DWORD>(ms);
+    WinHttpSetOption(request_, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &head, sizeof head);
+    return true;
+  }
+
+ private:
+  HINTERNET request_;
+  std::chrono::steady_clock::time_point deadline_;
+};
+
 Result<HttpResponse> perform(HINTERNET session, const HttpRequest& req, bool keepConnection) {
   auto address = winhttp::crack(req.url);
   if (!address) return fail(address.error());
@@ -58,8 +87,7 @@ Result<HttpResponse> perform(HINTERNET session, const HttpRequest& req, bool kee
                                     address->secure ? WINHTTP_FLAG_SECURE : 0));
   if (!request) return failLast("cannot create an HTTP request");
 
-  const int ms = static_cast<int>(std::max<std::chrono::milliseconds::rep>(1, req.timeout.count()));
-  WinHttpSetTimeouts(request.get(), ms, ms, ms, ms);
+  RequestLimit limit(request.get(), deadline);
   DWORD redirects = 5;
   WinHttpSetOption(request.get(), WINHTTP_OPTION_MAX_HTTP_AUTOMATIC_REDIRECTS, &redirects, sizeof redirects);
   DWORD policy = WINHTTP_OPTION_REDIRECT_POLICY_DISALLOW_HTTPS_TO_HTTP;
@@ -75,12 +103,12 @@ Result<HttpResponse> perform(HINTERNET session, const HttpRequest& req, bool kee
 
   std::wstring headers;
   for (auto& [k, v] : req.headers) headers += widen(k) + L": " + widen(v) + L"\r\n";
-  if (!WinHttpSendRequest(request.get(), headers.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : headers.c_str(),
+  if (!limit.apply() || !WinHttpSendRequest(request.get(), headers.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : headers.c_str(),
                           headers.empty() ? 0 : static_cast<DWORD>(-1L),
                           req.body.empty() ? WINHTTP_NO_REQUEST_DATA : const_cast<char*>(req.body.data()),
                           static_cast<DWORD>(req.body.size()), static_cast<DWORD>(req.body.size()), 0))
     return failedRequest();
-  if (!WinHttpReceiveResponse(request.get(), nullptr)) return failedRequest();
+  if (!limit.apply() || !WinHttpReceiveResponse(request.get(), nullptr)) return failedRequest();
 
   HttpResponse resp;
   DWORD status = 0, size = sizeof status;
@@ -110,9 +138,14 @@ Result<HttpResponse> perform(HINTERNET session, const HttpRequest& req, bool kee
   if (req.method == "HEAD") return resp;
   char buf[65536];
   for (;;) {
-    if (std::chrono::steady_clock::now() > deadline) return fail(winhttp::errorText(ERROR_WINHTTP_TIMEOUT));
+    // Only what has arrived is read: a read asked for more waits for it.
+    DWORD ready = 0;
+    if (!limit.apply()) return failedRequest();
+    if (!WinHttpQueryDataAvailable(request.get(), &ready)) return failLast("reading the answer failed");
+    if (ready == 0) break;
     DWORD got = 0;
-    if (!WinHttpReadData(request.get(), buf, sizeof buf, &got)) return failLast("reading the answer failed");
+    if (!WinHttpReadData(request.get(), buf, std::min<DWORD>(ready, sizeof buf), &got))
+      return failLast("reading the answer failed");
     if (got == 0) break;
     if (resp.body.size() + got > req.maxBody) return fail(tooLarge);
     resp.body.append(buf, got);
