@@ -58,7 +58,7 @@ void TickerService::bind(Registry& r) {
   r.bindFn("LinkTargets", [this]() { return LinkTargets(); });
   r.bindFn("LinkLabel", [this](std::string sym) { return LinkLabel(sym); });
   r.bindFn("OpenLink", [this](std::string sym) { OpenLink(sym); });
-  r.bindFn("PickHTS", [this]() { return toJson(PickHTS()); });
+  r.bindWaiting("PickHTS", [this]() { return toJson(PickHTS()); });
 
   r.bindFn("AppVersion", [this]() { return AppVersion(); });
 
@@ -93,7 +93,7 @@ void TickerService::bind(Registry& r) {
     if (!parsed) return fail(parsed.error());
     return StudioPublish(std::move(parsed.value()));
   });
-  r.bindFn("SaveDeck", [this](std::string name, std::string content) { return SaveDeck(name, content); });
+  r.bindWaiting("SaveDeck", [this](std::string name, std::string content) { return SaveDeck(name, content); });
   r.bindFn("CopyText", [this](std::string text) { CopyText(text); });
 
   // News

@@ -17,7 +17,7 @@
 #include "platform/shell.h"
 #include "platform/ui_queue.h"
 #include "platform/window_table.h"
-#include "platform/worker_pool.h"
+#include "platform/call_lanes.h"
 
 namespace tw::win {
 
@@ -131,7 +131,7 @@ class WinShell final : public Shell {
   std::unique_ptr<Tray> tray_;
   std::unique_ptr<Hotkeys> hotkeys_;
   bool released_ = false;
-  WorkerPool workers_{4};
+  CallLanes calls_;
 };
 
 // The class name of the shell's hidden window: a second launch finds the
