@@ -5,7 +5,7 @@
 // carries a deck code.
 import { useEffect, useMemo, useState } from "preact/hooks";
 import {
-  CODE_PREFIX, deckCode, deckFile, exportSummary, LIMITS, packageOf, previewOf, readPackage, RECONNECT_NOTE, TOO_LARGE,
+  CODE_PREFIX, deckCode, deckFile, exportSummary, LIMITS, LOCAL_FEED_NOTE, packageOf, previewOf, readPackage, RECONNECT_NOTE, TOO_LARGE,
 } from "../deck_package";
 import type { Deck } from "../doc";
 import { plural } from "../format";
@@ -131,7 +131,7 @@ function ImportDialog({ initial }: { initial: string }) {
     studio.closeDeckDialog();
     studio.set({ focus: `deckname-${id}` });
   };
-  const preview = read.kind === "ok" ? previewOf(read.pkg) : null;
+  const preview = read.kind === "ok" ? previewOf(read.pkg, read.refused) : null;
 
   return (
     <Modal title="Import a deck" onClose={close} onEnter={add} class="transfer">
@@ -185,7 +185,22 @@ function ImportDialog({ initial }: { initial: string }) {
                 {plural(preview.alerts, "alert", "alerts")}, switched off {preview.reconnect && <span class="note-inline">{RECONNECT_NOTE}</span>}
               </li>
             )}
-            {preview.feeds.length > 0 && <li>News feeds: {preview.feeds.join(", ")}</li>}
+            {preview.feeds.length > 0 && (
+              <li>
+                News feeds:{" "}
+                {preview.feeds.map((f, i) => (
+                  <span key={i} class="feed-host">
+                    {i > 0 && ", "}
+                    {f.name} <span class="dim">· {f.host}</span>
+                  </span>
+                ))}
+              </li>
+            )}
+            {preview.refused.map((f, i) => (
+              <li key={`r${i}`} class="bad">
+                {f.name} <span class="dim">· {f.host}</span> <span class="note-inline">{LOCAL_FEED_NOTE}</span>
+              </li>
+            ))}
             {preview.codes.length > 0 && <li>Index codes: {preview.codes.join(", ")}</li>}
           </ul>
         </div>
