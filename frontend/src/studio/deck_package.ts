@@ -5,7 +5,7 @@
 // list and object is bounded, markup characters are removed, and what is
 // left is rebuilt field by field into components and alerts of the kinds
 // this studio knows, so that the document stays readable.
-import { newAlertId, type Alert, type Comp, type Deck, type MyFeed, type StudioDoc } from "./doc";
+import { newAlertId, serialiseDoc, type Alert, type Comp, type Deck, type MyFeed, type StudioDoc } from "./doc";
 import { newComp } from "./edits";
 import { isWebAddress } from "./publish";
 import { isMarket, KINDS_OF, kindInfo, MARKET_INFO, type Kind, type Mk } from "./vocab";
@@ -30,6 +30,10 @@ export const TOO_LARGE = "This file is too large to be a deck.";
 export const NOT_A_DECK = "This is not a deck code or a .deck file.";
 export const NOT_TICKWELL = "This is not a Tickwell deck.";
 export const UNNAMED = "Imported deck";
+export const NO_ROOM = "Your studio has no room for this deck: it would grow past 64 MiB, more than Tickwell can keep.";
+
+// The most the back end keeps of the studio's document (UTF-8 bytes).
+export const MAX_DOC_BYTES = 64 * 2 ** 20;
 export const THEIRS = " (theirs)";
 const SAFE_CHANNEL = "Toast + sound";
 
@@ -411,4 +415,14 @@ export function importPackage(
     deckId: deck.id,
     feeds,
   };
+}
+
+// Whether the document still fits what the back end keeps once the package
+// is in it; a deck that does not fit is refused at import, never at saving.
+export function roomFor(doc: StudioDoc, pkg: DeckPackage): boolean {
+  const ids = { comp: () => "c0000000", deck: () => "d0000000" };
+  const { doc: after } = importPackage(doc, pkg, ids, { now: Date.now(), koreanScope: true, knownSource: () => false });
+  const text = serialiseDoc(after);
+  // Three bytes at most per UTF-16 unit: most documents need no encoding to tell.
+  return text.length * 3 <= MAX_DOC_BYTES || new TextEncoder().encode(text).length <= MAX_DOC_BYTES;
 }

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import {
   cleanValue, CODE_PREFIX, deckCode, deckFile, exportSummary, importPackage, LIMITS, NOT_A_DECK, NOT_TICKWELL,
-  packageOf, previewOf, readPackage, RECONNECT_NOTE, HOLDINGS_NOTE, TOO_LARGE, type DeckPackage,
+  MAX_DOC_BYTES, packageOf, previewOf, readPackage, RECONNECT_NOTE, HOLDINGS_NOTE, roomFor, TOO_LARGE, type DeckPackage,
 } from "../../src/studio/deck_package";
 import { loadDoc, serialiseDoc, type Alert, type StudioDoc } from "../../src/studio/doc";
 import { comp, deck, doc, LEAD } from "./studio_fixture";
@@ -361,6 +361,18 @@ describe("adding a package as a new deck", () => {
       ["Watch", "Picked by hand", ""],
     ]);
     expect(preview).toMatchObject({ name: "Majors", market: "Crypto", alerts: 2 });
+  });
+
+  it("has room only while the document stays within what the back end keeps", () => {
+    const before = studio();
+    const pkg = read(deckCode(packageOf(before, deckOf(before, "d1"), true)));
+    expect(roomFor(before, pkg)).toBe(true);
+    const size = new TextEncoder().encode(serialiseDoc(before)).length;
+    // Filled up to 100 bytes below the cap with a name of three-byte characters.
+    const room = MAX_DOC_BYTES - size - 100;
+    const full = { ...before, decks: before.decks.map((d, i) => (i === 0 ? { ...d, nm: d.nm + "가".repeat(Math.floor(room / 3)) } : d)) };
+    expect(new TextEncoder().encode(serialiseDoc(full)).length).toBeLessThanOrEqual(MAX_DOC_BYTES);
+    expect(roomFor(full, pkg)).toBe(false);
   });
 
   it("twice gives two separate decks with their own components", () => {

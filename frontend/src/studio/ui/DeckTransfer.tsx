@@ -5,7 +5,8 @@
 // carries a deck code.
 import { useEffect, useMemo, useState } from "preact/hooks";
 import {
-  CODE_PREFIX, deckCode, deckFile, exportSummary, LIMITS, LOCAL_FEED_NOTE, packageOf, previewOf, readPackage, RECONNECT_NOTE, TOO_LARGE,
+  CODE_PREFIX, deckCode, deckFile, exportSummary, LIMITS, LOCAL_FEED_NOTE, NO_ROOM, packageOf, previewOf, readPackage, RECONNECT_NOTE,
+  roomFor, TOO_LARGE, type ReadResult,
 } from "../deck_package";
 import type { Deck } from "../doc";
 import { plural } from "../format";
@@ -123,7 +124,11 @@ function ImportDialog({ initial }: { initial: string }) {
   const [text, setText] = useState(initial);
   const [file, setFile] = useState<{ name: string; text: string; tooLarge: boolean } | null>(null);
   const source = file ? file.text : text;
-  const read = useMemo(() => (file?.tooLarge ? ({ kind: "bad", error: TOO_LARGE } as const) : readPackage(source)), [source, file]);
+  const read = useMemo((): ReadResult => {
+    if (file?.tooLarge) return { kind: "bad", error: TOO_LARGE };
+    const got = readPackage(source);
+    return got.kind === "ok" && !roomFor(studio.state.doc, got.pkg) ? { kind: "bad", error: NO_ROOM } : got;
+  }, [source, file]);
   const close = () => studio.closeDeckDialog();
   const add = () => {
     if (read.kind !== "ok") return;
