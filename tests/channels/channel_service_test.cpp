@@ -125,23 +125,24 @@ TEST_F(ChannelService, SetUpsStalledOnASilentWebhookHoldUpNoOtherCall) {
   const Registry& registry = program->registry;
   ASSERT_TRUE(registry.waits("ChannelSet"));
   ASSERT_FALSE(registry.waits("Quotes"));
-  CallLanes lanes;
-  // Declared after the lanes, so it goes first: closing it ends the stalled
-  // connections and the lanes can finish.
-  test::SilentServer silent;
-  const std::string hook = "http://127.0.0.1:" + std::to_string(silent.port()) + "/hook/never";
+  auto silent = std::make_unique<test::SilentServer>();
+  const std::string hook = "http://127.0.0.1:" + std::to_string(silent->port()) + "/hook/never";
   std::atomic<int> setUpsDone{0};
+  std::promise<bool> quotes;
+  CallLanes lanes;  // after what its calls use, so it is stopped first
   for (unsigned i = 0; i < CallLanes::kQuickWorkers * 2; ++i)
     lanes.post(registry.waits("ChannelSet"), [&] {
       (void)call("ChannelSet", Json::array({"webhook", hook, ""}));
       ++setUpsDone;
     });
-  std::promise<bool> quotes;
   lanes.post(registry.waits("Quotes"), [&] { quotes.set_value(call("Quotes").ok()); });
   // Answered while every set-up still waits for its server (they end only
   // by their 10-second time-out).
   EXPECT_TRUE(quotes.get_future().get());
   EXPECT_EQ(setUpsDone.load(), 0);
+  // Closing the server ends the stalled connections; the lanes then finish.
+  silent.reset();
+  lanes.stop();
 }
 
 TEST_F(ChannelService, AlertsGoThroughTheirChannelsAndTheOutcomeIsLogged) {
