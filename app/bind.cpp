@@ -1,10 +1,14 @@
 // Every bound operation of the service, by the name the pages call it.
+#include <limits>
+
 #include "alerts/bind.h"
 #include "app/page_state.h"
+#include "app/settings_store.h"
 #include "app/startup.h"
 #include "app/ticker_service.h"
 #include "broker/bind.h"
 #include "channels/bind.h"
+#include "desktop/placement.h"
 #include "market/exchange_ops.h"
 #include "market/feed.h"
 #include "news/headline.h"
@@ -14,8 +18,10 @@ namespace tw {
 void TickerService::bind(Registry& r) {
   // Settings
   r.bindFn("Settings", [this]() { return toJson(SettingsOp()); });
-  r.bindFn("Set", [this](int64_t line, std::string key, std::string value) {
-    return toJson(Set(line, key, value));
+  r.bindFn("Set", [this](int64_t line, std::string key, std::string value) -> Result<Json> {
+    // Checked here for the page to hear why; applySetting checks again under the store's lock.
+    if (auto sized = checkSettingSize(settingsStore->get(), key, value); !sized) return fail("Set: " + sized.error());
+    return Json(toJson(Set(line, key, value)));
   });
   r.bindFn("CopyStyle", [this](int64_t from, int64_t to) { return toJson(CopyStyle(from, to)); });
   r.bindFn("ResetLine", [this](int64_t line) { return toJson(ResetLine(line)); });
@@ -33,12 +39,18 @@ void TickerService::bind(Registry& r) {
   // Bar windows and card
   r.bindFn("Monitors", [this]() { return Monitors(); });
   r.bindFn("SpanInfo", [this](std::string name) { return SpanInfo(name); });
-  r.bindFn("ReportFlow", [this](std::string name, std::vector<double> numbers) {
+  r.bindFn("ReportFlow", [this](std::string name, std::vector<double> numbers) -> Result<void> {
+    if (numbers.size() > kMaxFlowNumbers) return fail("ReportFlow: argument 2 has the wrong type");
     ReportFlow(name, std::move(numbers));
+    return {};
   });
   r.bindFn("StartDrag", [this]() { StartDrag(); });
-  r.bindFn("OpenCard", [this](std::string name, std::string sym, double x) {
+  r.bindFn("OpenCard", [this](std::string name, std::string sym, double x) -> Result<void> {
+    // A position on a screen; anything outside int is no position (and no defined conversion).
+    if (!(x >= std::numeric_limits<int>::min() && x <= std::numeric_limits<int>::max()))
+      return fail("OpenCard: argument 3 has the wrong type");
     OpenCard(name, sym, static_cast<int>(x));
+    return {};
   });
   r.bindFn("CloseCard", [this]() { CloseCard(); });
   r.bindFn("Quote", [this](std::string sym) { return CardQuote(sym); });
@@ -47,7 +59,7 @@ void TickerService::bind(Registry& r) {
   r.bindFn("LinkTargets", [this]() { return LinkTargets(); });
   r.bindFn("LinkLabel", [this](std::string sym) { return LinkLabel(sym); });
   r.bindFn("OpenLink", [this](std::string sym) { OpenLink(sym); });
-  r.bindFn("PickHTS", [this]() { return toJson(PickHTS()); });
+  r.bindWaiting("PickHTS", [this]() { return toJson(PickHTS()); });
 
   r.bindFn("AppVersion", [this]() { return AppVersion(); });
 
@@ -77,14 +89,15 @@ void TickerService::bind(Registry& r) {
     return out;
   });
   r.bindFn("StudioLoad", [this]() { return StudioLoad(); });
-  r.bindFn("StudioSave", [this](std::string document) { StudioSave(document); });
+  r.bindFn("StudioSave", [this](std::string document) { return StudioSave(document); });
   r.bindFn("StudioPublish", [this](Json lines) -> Result<void> {
+    // The file reader takes "null" for no lines; a call must name them.
+    if (!lines.is_array()) return fail("StudioPublish: argument 1 has the wrong type");
     auto parsed = linesFromJson(lines);
     if (!parsed) return fail(parsed.error());
-    StudioPublish(std::move(parsed.value()));
-    return {};
+    return StudioPublish(std::move(parsed.value()));
   });
-  r.bindFn("SaveDeck", [this](std::string name, std::string content) { return SaveDeck(name, content); });
+  r.bindWaiting("SaveDeck", [this](std::string name, std::string content) { return SaveDeck(name, content); });
   r.bindFn("CopyText", [this](std::string text) { CopyText(text); });
 
   // News

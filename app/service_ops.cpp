@@ -16,8 +16,10 @@ std::vector<LineInfo> TickerService::Layout() { return decks.layout(); }
 std::vector<Quote> TickerService::Quotes() { return decks.quotes(); }
 std::vector<MarketRow> TickerService::StudioMarket() { return decks.studioMarket(); }
 Result<std::string> TickerService::StudioLoad() { return decks.studioLoad(); }
-void TickerService::StudioSave(const std::string& document) { decks.studioSave(document); }
-void TickerService::StudioPublish(std::vector<StudioLine> lines) { decks.studioPublish(std::move(lines)); }
+Result<void> TickerService::StudioSave(const std::string& document) { return decks.studioSave(document); }
+Result<void> TickerService::StudioPublish(std::vector<StudioLine> lines) {
+  return decks.studioPublish(std::move(lines));
+}
 Result<std::string> TickerService::SaveDeck(const std::string& name, const std::string& content) {
   return decks.saveDeck(name, content);
 }

@@ -165,7 +165,42 @@ const std::map<std::string, LineSetter>& lineKeys() {
 
 }  // namespace
 
+namespace {
+
+size_t itemCount(const std::string& list) {
+  size_t n = 0;
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t comma = list.find(',', start);
+    if (comma == std::string::npos) comma = list.size();
+    if (comma > start) ++n;
+    start = comma + 1;
+  }
+  return n;
+}
+
+const std::string* gradeOf(const Settings& s, const std::string& key) {
+  if (key == "grade1") return &s.Grade1;
+  if (key == "grade2") return &s.Grade2;
+  if (key == "grade3") return &s.Grade3;
+  return nullptr;
+}
+
+}  // namespace
+
+Result<void> checkSettingSize(const Settings& s, const std::string& key, const std::string& value) {
+  if (value.size() > kMaxSettingText)
+    return fail("the value is longer than " + std::to_string(kMaxSettingText) + " bytes");
+  if (const std::string* grade = gradeOf(s, key)) {
+    const std::string next = toggleIn(*grade, value);
+    if (next.size() > kMaxSettingText || itemCount(next) > kMaxGradeItems)
+      return fail("the list would hold more than " + std::to_string(kMaxGradeItems) + " items");
+  }
+  return {};
+}
+
 bool applySetting(Settings& s, int64_t line, const std::string& key, const std::string& value) {
+  if (!checkSettingSize(s, key, value)) return false;
   if (line >= 1 && line <= 6) {
     auto it = lineKeys().find(key);
     return it != lineKeys().end() && it->second(s.Lines[static_cast<size_t>(line - 1)], value);

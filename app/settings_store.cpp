@@ -1,5 +1,6 @@
 #include "app/settings_store.h"
 
+#include "base/log.h"
 #include "base/stored_file.h"
 #include "platform/files.h"
 
@@ -94,11 +95,19 @@ Settings Store::get() const {
 
 Settings Store::update(const std::function<void(Settings&)>& change) {
   std::unique_lock lock(m_);
+  Settings before = s_;
   change(s_);
+  std::string text = encodeSettings(s_);
+  if (text.size() > kMaxSettingsFile) {
+    // The next start would refuse the file and lose every setting.
+    s_ = std::move(before);
+    logLine("settings.json: a change that would make the file larger than 64 MiB was not made");
+    return s_;
+  }
   Settings copy = s_;
   std::lock_guard write(writeM_);
   lock.unlock();
-  (void)writeFileAtomic(path_, encodeSettings(copy));  // a failed write keeps the change in memory
+  (void)writeFileAtomic(path_, text);  // a failed write keeps the change in memory
   return copy;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/settings.h"
+#include "platform/result.h"
 
 namespace tw {
 
@@ -25,6 +26,20 @@ std::string toggleIn(const std::string& list, const std::string& item);
 // the value fails its check (s is then unchanged).
 bool applySetting(Settings& s, int64_t line, const std::string& key, const std::string& value);
 
+// Bounds that keep "settings.json" small enough for the next start to read.
+// A text setting holds a word, an address template or a program's path: 4,096
+// bytes is the longest path a Linux system takes and twice what browsers take
+// as an address. A grade's list has four action words; 16 leaves room for more.
+inline constexpr size_t kMaxSettingText = 4096;
+inline constexpr size_t kMaxGradeItems = 16;
+// The largest "settings.json" a start reads; a change whose file would be
+// larger is not made.
+inline constexpr size_t kMaxSettingsFile = 64u << 20;
+
+// Why Set(line, key, value) may not change s; ok when it may (the value's
+// own check is applySetting's).
+Result<void> checkSettingSize(const Settings& s, const std::string& key, const std::string& value);
+
 // The settings store: a lock, the file's path and the current record.
 class Store final : public SettingsAccess {
  public:
@@ -32,7 +47,8 @@ class Store final : public SettingsAccess {
 
   Settings get() const override;
   // Runs change under the lock, writes the file from the copy it leaves (in
-  // the order of the updates) and returns that copy.
+  // the order of the updates) and returns that copy. A change whose file
+  // would be larger than kMaxSettingsFile is undone and not written.
   Settings update(const std::function<void(Settings&)>& change) override;
   const std::string& path() const { return path_; }
   std::string folder() const;

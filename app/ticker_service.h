@@ -97,8 +97,8 @@ class TickerService {
   std::vector<Quote> Quotes();
   std::vector<MarketRow> StudioMarket();
   Result<std::string> StudioLoad();
-  void StudioSave(const std::string& document);
-  void StudioPublish(std::vector<StudioLine> lines);
+  Result<void> StudioSave(const std::string& document);
+  Result<void> StudioPublish(std::vector<StudioLine> lines);
   Result<std::string> SaveDeck(const std::string& name, const std::string& content);
   void CopyText(const std::string& text);
   // Bar windows and card

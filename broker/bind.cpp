@@ -6,7 +6,7 @@
 namespace tw {
 
 void bindBrokerOps(Registry& r, std::function<Brokers*()> brokers, std::function<Feed*()> feed) {
-  r.bindFn("BrokerConnect",
+  r.bindWaiting("BrokerConnect",
            [brokers](std::string name, std::string key, std::string secret, std::string env) -> Result<std::string> {
              Brokers* br = brokers();
              if (!br) return fail("Tickwell is still starting.");

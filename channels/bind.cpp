@@ -16,12 +16,12 @@ void bindChannels(Registry& r, std::function<Channels*()> channels) {
     for (const ChannelInfo& info : ch->list()) out.push_back(info);
     return out;
   });
-  r.bindFn("ChannelSet", [channels](std::string name, std::string a, std::string b) -> Result<void> {
+  r.bindWaiting("ChannelSet", [channels](std::string name, std::string a, std::string b) -> Result<void> {
     Channels* ch = channels();
     if (!ch) return fail(kNotReady);
     return ch->set(name, a, b);
   });
-  r.bindFn("ChannelTest", [channels](std::string name) -> Result<void> {
+  r.bindWaiting("ChannelTest", [channels](std::string name) -> Result<void> {
     Channels* ch = channels();
     if (!ch) return fail(kNotReady);
     return ch->test(name);

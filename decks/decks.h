@@ -68,9 +68,13 @@ class Decks {
   // file is there but cannot be read. After such an error no save is
   // written until a load succeeds: the page never read what it would replace.
   Result<std::string> studioLoad();
-  void studioSave(const std::string& document);
-  // Stores the six line slots; when they differ, writes "lines.json" and relayouts.
-  void studioPublish(std::vector<StudioLine> lines);
+  // Writes the page's document; an error, and nothing written, for a text
+  // that is not one JSON object or that a load would refuse for its size.
+  Result<void> studioSave(const std::string& document);
+  // Stores the six line slots; when they differ, writes "lines.json" and
+  // relayouts. Lines beyond the bounds of checkLines, or too large for the
+  // next start to read, are refused with nothing changed.
+  Result<void> studioPublish(std::vector<StudioLine> lines);
   // Asks where to save a deck package and writes it there; "" when cancelled.
   Result<std::string> saveDeck(const std::string& name, const std::string& content);
   void copyText(const std::string& text);

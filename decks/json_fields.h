@@ -51,6 +51,9 @@ inline void number(const Json& j, const char* key, double& out) {
 // A whole number; a float without a fraction (2.0) counts as one.
 inline void integer(const Json& j, const char* key, int64_t& out) {
   if (const Json* v = find(j, key)) {
+    // An unsigned number above the signed range would wrap to a negative one.
+    if (v->is_number_unsigned() && v->get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
+      wrongType(key, "a whole number");
     if (v->is_number_integer()) {
       out = v->get<int64_t>();
       return;

@@ -148,6 +148,31 @@ Result<std::vector<StudioLine>> linesFromJson(const Json& j) {
   return out;
 }
 
+namespace {
+
+std::string tooMany(const char* what, size_t most) {
+  return std::string("\"") + what + "\" has more than " + std::to_string(most) + " items";
+}
+
+}  // namespace
+
+Result<void> checkLines(const std::vector<StudioLine>& lines, const LineBounds& b) {
+  if (lines.size() > b.lines) return fail("more than " + std::to_string(b.lines) + " lines");
+  for (const StudioLine& l : lines) {
+    if (l.Syms.size() > b.syms) return fail(tooMany("syms", b.syms));
+    if (l.Parts.size() > b.parts) return fail(tooMany("parts", b.parts));
+    if (l.Names.size() > b.names) return fail(tooMany("names", b.names));
+    if (l.Alerts.size() > b.alerts) return fail(tooMany("alerts", b.alerts));
+    for (const LinePart& p : l.Parts) {
+      if (p.Syms.size() > b.syms) return fail(tooMany("syms", b.syms));
+      if (p.News && p.News->Feeds.size() > b.feeds) return fail(tooMany("feeds", b.feeds));
+      if (p.Rule && p.Rule->Conds.size() > b.conds) return fail(tooMany("conds", b.conds));
+      if (p.Rule && p.Rule->Skip.size() > b.skip) return fail(tooMany("skip", b.skip));
+    }
+  }
+  return {};
+}
+
 Result<std::vector<StudioLine>> parseLines(const std::string& text) {
   Json j = Json::parse(text, nullptr, false);
   if (j.is_discarded()) return fail("the lines are not valid JSON");

@@ -88,4 +88,23 @@ std::string linesText(const std::vector<StudioLine>& lines);
 Result<std::vector<StudioLine>> parseLines(const std::string& text);
 Result<std::vector<StudioLine>> linesFromJson(const Json& j);
 
+// The most a publish may hold. The studio sends six slots; the list bounds
+// are far above what a deck of the studio makes (a package brings at most
+// 40 components of 500 symbols), and keep one hostile call from making the
+// layout, the streams and the pollers work on millions of entries.
+struct LineBounds {
+  size_t lines = 6;         // slots 1–6
+  size_t syms = 50'000;     // symbols of a line, or of one component
+  size_t parts = 1'000;     // components of a line
+  size_t names = 50'000;    // stock names of a line
+  size_t alerts = 1'000;    // alert rules of a line
+  size_t feeds = 1'000;     // news sources of one component
+  size_t conds = 100;       // conditions of one rule
+  size_t skip = 50'000;     // symbols a rule leaves out
+};
+inline constexpr LineBounds kLineBounds{};
+
+// An error naming the first list of lines beyond the bounds.
+Result<void> checkLines(const std::vector<StudioLine>& lines, const LineBounds& bounds = kLineBounds);
+
 }  // namespace tw

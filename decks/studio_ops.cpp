@@ -65,42 +65,52 @@ Result<std::string> Decks::studioLoad() {
   return read->value_or("");
 }
 
-void Decks::studioSave(const std::string& document) {
+Result<void> Decks::studioSave(const std::string& document) {
   StudioStore& sd = *deps_.studio;
+  // A document the next load would refuse is not written: the stored one
+  // stays, and the page hears why.
+  if (document.size() > kMaxStudioFile) {
+    logLine("studio.json: a save larger than the file's cap was not written");
+    return fail(kStudioTooLarge);
+  }
   // The page's document is always one JSON object. Anything else (an empty
-  // or cut-off text) would replace the user's whole studio with nothing, so
-  // it is kept out and the stored document stays.
+  // or cut-off text, text that is not valid Unicode) would replace the
+  // user's whole studio with nothing, so it is kept out.
   if (!isJsonObject(document)) {
     logLine("studio.json: a save that is not a studio document was not written");
-    return;
+    return fail(kNotAStudioDocument);
   }
   // Never over a document the page could not read, or one that cannot be
   // read now: it may be the user's whole studio, only out of reach for a while.
   if (studioUnread_) {
     logLine("studio.json: not saved, for the stored document could not be read");
-    return;
+    return {};
   }
   if (auto there = readFileIfAny(sd.studioPath(), kMaxStudioFile); !there) {
     logLine("studio.json: not saved: " + there.error());
-    return;
+    return {};
   }
   (void)makeDirs(sd.dir);
   if (auto written = writeFileAtomic(sd.studioPath(), document); !written) {
     logLine("studio.json: " + written.error());
-    return;
+    return {};
   }
   sd.noteStudioSave(deps_.clock ? deps_.clock->now() : std::chrono::system_clock::now());
+  return {};
 }
 
-void Decks::studioPublish(std::vector<StudioLine> lines) {
+Result<void> Decks::studioPublish(std::vector<StudioLine> lines) {
   StudioStore& sd = *deps_.studio;
+  if (auto bad = checkLines(lines); !bad) return bad;
   const std::string text = linesText(lines);
+  // The next start reads no larger file: such lines would be lost with every deck.
+  if (text.size() > kMaxLinesFile) return fail(kLinesTooLarge);
   uint64_t mine;
   {
     std::lock_guard lock(sd.mu);
     const bool differ = text != linesText(sd.published);
     sd.published = std::move(lines);
-    if (!differ) return;
+    if (!differ) return {};
     mine = ++sd.publishCount;
   }
   {
@@ -113,6 +123,7 @@ void Decks::studioPublish(std::vector<StudioLine> lines) {
     }
   }
   relayout();
+  return {};
 }
 
 Result<std::string> Decks::saveDeck(const std::string& name, const std::string& content) {

@@ -17,4 +17,10 @@ std::string withDeckExtension(const std::string& path);
 // Largest studio document read back; a larger file loads as empty.
 inline constexpr size_t kMaxStudioFile = 64u << 20;
 
+// The errors of a save or a publish the back end refuses; the page puts
+// them after its own "not saved" or "not taken".
+inline constexpr const char* kStudioTooLarge = "the document is larger than 64 MiB";
+inline constexpr const char* kNotAStudioDocument = "the document is not a JSON object of valid Unicode text";
+inline constexpr const char* kLinesTooLarge = "the decks are larger than 32 MiB once written";
+
 }  // namespace tw

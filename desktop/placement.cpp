@@ -250,7 +250,10 @@ void reportFlow(Bars& bars, const std::string& name, const std::vector<double>& 
   Json entries = Json::array();
   {
     std::lock_guard lock(bars.spanM);
-    bars.flows[name] = numbers;
+    // "bar2" is never part of a span, but reports too.
+    auto known = [&](const std::string& window) { return window == "bar2" || bars.spanPos.count(window) > 0; };
+    std::erase_if(bars.flows, [&](const auto& entry) { return !known(entry.first); });
+    if (known(name)) bars.flows[name] = numbers;
     int count = 1;
     for (auto& sp : bars.spans) count += sp.active ? 1 : 0;
     std::vector<std::vector<double>> byPos(count);

@@ -27,7 +27,12 @@ void closeStrays(Bars& bars);
 
 // [position from the left, number of bar positions] of a bar window.
 std::vector<int64_t> spanInfo(Bars& bars, const std::string& name);
-// Stores a window's flow report and sends "flows" in bar order. UI thread.
+// The most numbers one flow report holds: a bar window runs three lines.
+inline constexpr size_t kMaxFlowNumbers = 16;
+
+// Stores a window's flow report and sends "flows" in bar order. Only the bar
+// windows that exist now keep a report: a name that is none is dropped, and
+// so are the reports of span windows that are gone. UI thread.
 void reportFlow(Bars& bars, const std::string& name, const std::vector<double>& numbers);
 // One label per monitor: "1 · 2560 × 1440 · main".
 std::vector<std::string> monitorLabels(Bars& bars);

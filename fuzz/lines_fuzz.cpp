@@ -18,6 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (static_cast<bool>(published) != static_cast<bool>(lines)) __builtin_trap();
   }
   if (!lines) return 0;
+  // A count that reads is a count that stays: never wrapped past the signed range.
+  for (const auto& l : *lines)
+    for (const auto& p : l.Parts)
+      if (p.Rule && p.Rule->N < 0 && text.find('-') == std::string::npos) __builtin_trap();
+  (void)tw::checkLines(*lines);
   std::string written = tw::linesText(*lines);
   auto again = tw::parseLines(written);
   if (!again || tw::linesText(*again) != written) __builtin_trap();

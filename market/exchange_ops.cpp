@@ -11,7 +11,7 @@ void bindExchangeOps(Registry& r, std::function<Feed*()> feed) {
     Feed* fd = feed();
     return fd ? Json(ExchangeStatus(*fd)) : Json::object();
   });
-  r.bindFn("RequestExchange", [feed](std::string name) -> Result<void> {
+  r.bindWaiting("RequestExchange", [feed](std::string name) -> Result<void> {
     Feed* fd = feed();
     if (!fd) return fail("not ready");
     return RequestExchange(*fd, name);

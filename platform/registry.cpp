@@ -31,6 +31,16 @@ Result<Json> Registry::call(uint32_t id, const Json& args) const {
   }
 }
 
+void Registry::markWaiting(const std::string& name) {
+  std::unique_lock lock(m_);
+  waiting_.insert(name);
+}
+
+bool Registry::waits(const std::string& name) const {
+  std::shared_lock lock(m_);
+  return waiting_.count(name) > 0;
+}
+
 bool Registry::has(const std::string& name) const {
   std::shared_lock lock(m_);
   return ids_.count(name) > 0;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include "platform/json.h"
 #include <shared_mutex>
 #include <string>
@@ -42,6 +43,15 @@ class Registry {
   void bindFn(const std::string& name, F&& f) {
     bind(name, std::function(std::forward<F>(f)));
   }
+  // bindFn for an operation that waits on the network or on the user (a
+  // dialog): the shells run such calls apart from the others (CallLanes).
+  template <typename F>
+  void bindWaiting(const std::string& name, F&& f) {
+    bindFn(name, std::forward<F>(f));
+    markWaiting(name);
+  }
+  void markWaiting(const std::string& name);
+  bool waits(const std::string& name) const;
 
   Result<Json> call(const std::string& name, const Json& args) const;
   Result<Json> call(uint32_t id, const Json& args) const;
@@ -57,6 +67,7 @@ class Registry {
   mutable std::shared_mutex m_;
   std::map<std::string, uint32_t> ids_;
   std::map<uint32_t, Entry> byId_;
+  std::set<std::string> waiting_;
 };
 
 namespace detail {

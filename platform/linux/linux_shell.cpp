@@ -18,7 +18,7 @@ namespace tw::linux_shell {
 LinuxShell::LinuxShell() : uiThread_(std::this_thread::get_id()) { loop_ = g_main_loop_new(nullptr, FALSE); }
 
 LinuxShell::~LinuxShell() {
-  workers_.stop();
+  calls_.stop();
   // A shell that never ran still made windows.
   if (onUiThread()) releaseAll();
   endQuitDeadline();
@@ -232,7 +232,8 @@ void LinuxShell::pageMessage(LinuxWindow& from, const std::string& text) {
   auto call = readBridgeCall(text, from.bridgeToken());
   if (!call) return;
   LinuxWindow* window = &from;
-  workers_.post([this, window, call = std::move(*call)] {
+  const bool waits = options_.registry && options_.registry->waits(call->call);
+  calls_.post(waits, [this, window, call = std::move(*call)] {
     Json reply = answerBridgeCall(call, options_.registry, options_.onPanic);
     queue([window, script = receiveScript(reply)] {
       if (!window->closed()) window->runScript(script);

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/worker_pool.h"
+#include "platform/call_lanes.h"
 #include "platform/shell.h"
 #include "platform/ui_queue.h"
 #include "platform/window_table.h"
@@ -208,7 +208,7 @@ class LinuxShell final : public Shell {
   static constexpr size_t kKeptNotifications = 32;
   std::map<std::string, NotifyNotification*> notifications_;
   std::deque<std::string> notificationOrder_;
-  WorkerPool workers_{4};
+  CallLanes calls_;
 };
 
 // A regular file the user may run: what a file dialog's "programs" filter shows.

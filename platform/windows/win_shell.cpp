@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/page_bridge.h"
+#include "platform/registry.h"
 #include "platform/windows/hotkeys.h"
 #include "platform/windows/single_instance.h"
 #include "platform/windows/system/wide.h"
@@ -27,7 +28,7 @@ WinShell::WinShell() : uiThread_(std::this_thread::get_id()), uiThreadId_(GetCur
 }
 
 WinShell::~WinShell() {
-  workers_.stop();
+  calls_.stop();
   dismissExplanation();
   if (onUiThread()) releaseAll();
   if (messages_ && onUiThread()) DestroyWindow(messages_);
@@ -219,7 +220,8 @@ void WinShell::pageMessage(WinWindow& from, const std::string& text) {
   auto call = readBridgeCall(text, from.bridgeToken());
   if (!call) return;
   WinWindow* window = &from;
-  workers_.post([this, window, call = std::move(*call)] {
+  const bool waits = options_.registry && options_.registry->waits(call->call);
+  calls_.post(waits, [this, window, call = std::move(*call)] {
     Json reply = answerBridgeCall(call, options_.registry, options_.onPanic);
     queue([window, reply = std::move(reply)] {
       if (!window->closed()) window->post(reply);

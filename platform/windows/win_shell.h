@@ -17,7 +17,7 @@
 #include "platform/shell.h"
 #include "platform/ui_queue.h"
 #include "platform/window_table.h"
-#include "platform/worker_pool.h"
+#include "platform/call_lanes.h"
 
 namespace tw::win {
 
@@ -139,7 +139,7 @@ class WinShell final : public Shell {
   std::vector<std::string> earlyErrors_;
   std::atomic<bool> webViewExplained_{false};
   HANDLE explainer_ = nullptr;  // the thread showing the message
-  WorkerPool workers_{4};
+  CallLanes calls_;
 };
 
 // The class name of the shell's hidden window: a second launch finds the

@@ -80,9 +80,25 @@ TEST(ApplySetting, HugeValuesAreHandled) {
   std::string huge(1 << 20, '9');
   EXPECT_FALSE(applySetting(s, 0, "volume", huge));
   EXPECT_FALSE(applySetting(s, 0, "quiet", huge));
+  // A text setting takes up to kMaxSettingText bytes, never more.
+  EXPECT_FALSE(applySetting(s, 0, "position", huge));
+  EXPECT_FALSE(applySetting(s, 3, "font", huge));
+  EXPECT_FALSE(applySetting(s, 0, "linkCryptoURL", std::string(kMaxSettingText + 1, 'u')));
   EXPECT_EQ(s, base());
-  EXPECT_TRUE(applySetting(s, 0, "position", huge));
-  EXPECT_EQ(s.Position.size(), huge.size());
+  EXPECT_TRUE(applySetting(s, 0, "linkCryptoURL", std::string(kMaxSettingText, 'u')));
+  EXPECT_EQ(s.LinkCryptoURL.size(), kMaxSettingText);
+}
+
+TEST(ApplySetting, AGradeListHasABoundedCountOfItems) {
+  Settings s = base();
+  s.Grade1 = "";
+  for (size_t i = 0; i < kMaxGradeItems; ++i) EXPECT_TRUE(applySetting(s, 0, "grade1", "w" + std::to_string(i)));
+  const std::string full = s.Grade1;
+  EXPECT_FALSE(applySetting(s, 0, "grade1", "one-more"));
+  EXPECT_EQ(s.Grade1, full);
+  // Toggling one out still works on a full list.
+  EXPECT_TRUE(applySetting(s, 0, "grade1", "w0"));
+  EXPECT_TRUE(applySetting(s, 0, "grade1", "one-more"));
 }
 
 TEST(ToggleIn, AddsRemovesAndCleans) {
@@ -198,10 +214,46 @@ TEST_F(ServiceFixture, BoundOperationsThroughTheRegistry) {
   EXPECT_NE(bad.error().find("argument 1"), std::string::npos);
   EXPECT_FALSE(r.call("Set", Json::array({3})).ok());
   EXPECT_FALSE(r.call("Set", Json::object()).ok());
+  EXPECT_FALSE(r.call("Set", Json::array({3, "size", nullptr})).ok());
   EXPECT_EQ(r.call("Nope", Json::array()).error(), "unknown operation");
   auto byId = r.call(fnv1a("Settings"), Json::array());
   ASSERT_TRUE(byId.ok());
   EXPECT_EQ((*byId)["lines"][2]["size"], 20);
+}
+
+TEST_F(ServiceFixture, ChangesTheNextStartWouldRefuseAreRefusedBeforeWriting) {
+  Registry r;
+  svc->bind(r);
+  ASSERT_TRUE(r.call("Set", Json::array({0, "position", "bottom"})).ok());
+  const std::string written = fileText();
+  // Five 15 MiB texts once made a 79 MB file that the next start reset to the defaults.
+  const std::string huge(15u << 20, 'x');
+  for (const char* key : {"position", "linkCryptoURL", "linkIndexURL", "linkStockURL", "span"}) {
+    auto res = r.call("Set", Json::array({0, key, huge}));
+    ASSERT_FALSE(res.ok()) << key;
+    EXPECT_NE(res.error().find("longer than"), std::string::npos) << res.error();
+  }
+  auto line = r.call("Set", Json::array({2, "font", huge}));
+  EXPECT_FALSE(line.ok());
+  for (int i = 0; i < 40; ++i) (void)r.call("Set", Json::array({0, "grade2", "w" + std::to_string(i)}));
+  EXPECT_LE(svc->settingsStore->get().Grade2.size(), kMaxSettingText);
+  // Nothing of it was kept in memory, and the file still reads at the next start.
+  EXPECT_EQ(svc->settingsStore->get().Position, "bottom");
+  EXPECT_EQ(newStore(dir.str())->get(), svc->settingsStore->get());
+  EXPECT_LE(fileText().size(), 64u << 10) << "far from the file's cap";
+  EXPECT_NE(written, "");
+}
+
+TEST(SettingsStore, AChangePastTheFilesCapIsUndoneAndNotWritten) {
+  test::TempDir dir;
+  auto store = newStore(dir.str());
+  store->update([](Settings& s) { s.Position = "bottom"; });
+  const std::string before = dir.read("Tickwell/settings.json");
+  // Past every Set check, straight at the store: the file's own cap still holds.
+  Settings after = store->update([](Settings& s) { s.HTSPath.assign(kMaxSettingsFile, 'p'); });
+  EXPECT_TRUE(after.HTSPath.empty());
+  EXPECT_TRUE(store->get().HTSPath.empty());
+  EXPECT_EQ(dir.read("Tickwell/settings.json"), before);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -17,8 +18,10 @@
 #include "channels/channel_config.h"
 #include "decks/deck_builders.h"
 #include "market/feed.h"
+#include "platform/call_lanes.h"
 #include "reports/reporter.h"
 #include "support/fake_platform.h"
+#include "support/loopback_socket.h"
 #include "support/message_server.h"
 #include "support/temp_dir.h"
 
@@ -113,6 +116,34 @@ struct ChannelService : ::testing::Test {
     return out;
   }
 };
+
+// The shells' lanes with the program's own operations: set-ups that wait on
+// a webhook that never answers, more of them than the quick lane has
+// workers, and then a call that waits on nothing.
+TEST_F(ChannelService, SetUpsStalledOnASilentWebhookHoldUpNoOtherCall) {
+  start();
+  const Registry& registry = program->registry;
+  ASSERT_TRUE(registry.waits("ChannelSet"));
+  ASSERT_FALSE(registry.waits("Quotes"));
+  auto silent = std::make_unique<test::SilentServer>();
+  const std::string hook = "http://127.0.0.1:" + std::to_string(silent->port()) + "/hook/never";
+  std::atomic<int> setUpsDone{0};
+  std::promise<bool> quotes;
+  CallLanes lanes;  // after what its calls use, so it is stopped first
+  for (unsigned i = 0; i < CallLanes::kQuickWorkers * 2; ++i)
+    lanes.post(registry.waits("ChannelSet"), [&] {
+      (void)call("ChannelSet", Json::array({"webhook", hook, ""}));
+      ++setUpsDone;
+    });
+  lanes.post(registry.waits("Quotes"), [&] { quotes.set_value(call("Quotes").ok()); });
+  // Answered while every set-up still waits for its server (they end only
+  // by their 10-second time-out).
+  EXPECT_TRUE(quotes.get_future().get());
+  EXPECT_EQ(setUpsDone.load(), 0);
+  // Closing the server ends the stalled connections; the lanes then finish.
+  silent.reset();
+  lanes.stop();
+}
 
 TEST_F(ChannelService, AlertsGoThroughTheirChannelsAndTheOutcomeIsLogged) {
   start();

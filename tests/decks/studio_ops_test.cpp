@@ -61,6 +61,32 @@ TEST_F(Studio, ASaveThatIsNotADocumentKeepsTheStoredOne) {
   EXPECT_EQ(load(), doc);
 }
 
+TEST_F(Studio, ASaveThatIsNotWrittenIsAnErrorOfTheCall) {
+  const std::string doc = R"({"decks":[]})";
+  ASSERT_TRUE(call("StudioSave", Json::array({doc})).ok());
+  struct Case {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"cut off", "{\"decks\":["},
+      {"not an object", "[1,2]"},
+      // What JSON.stringify writes for a text holding half of a character pair.
+      {"a lone surrogate", R"({"decks":[{"nm":"\ud800"}]})"},
+      {"a lone low surrogate", R"({"decks":[{"nm":"a\udc00b"}]})"},
+      {"bytes that are not UTF-8", "{\"decks\":[{\"nm\":\"\xff\"}]}"},
+      {"larger than a load reads", "{\"pad\":\"" + std::string(kMaxStudioFile, 'x') + "\"}"},
+  };
+  for (const auto& c : cases) {
+    auto r = call("StudioSave", Json::array({c.text}));
+    EXPECT_FALSE(r.ok()) << c.what;
+    EXPECT_EQ(load(), doc) << c.what;
+  }
+  // A whole character pair is fine.
+  const std::string pair = R"({"decks":[{"nm":"\ud83d\ude00"}]})";
+  EXPECT_TRUE(call("StudioSave", Json::array({pair})).ok());
+  EXPECT_EQ(load(), pair);
+}
+
 TEST_F(Studio, AnUnreadableDocumentIsAnErrorAndIsNeverSavedOver) {
   const std::string path = svc.studioStore->studioPath();
   std::filesystem::create_directories(svc.studioStore->dir);
@@ -179,14 +205,87 @@ TEST_F(Studio, MalformedPublishesAreRefusedAndNothingStoredIsLost) {
       {"a rule that is a list", Json::parse(R"([{"line":1,"mk":"CR","parts":[{"rule":[]}]}])")},
       {"a condition of the wrong shape", Json::parse(R"([{"line":1,"mk":"CR","parts":[{"rule":{"conds":[{"v":"x"}]}}]}])")},
       {"an alert of the wrong shape", Json::parse(R"([{"line":1,"mk":"CR","alerts":[{"grade":"high"}]}])")},
+      {"null", nullptr},
+      {"a top N past the signed range", Json::parse(R"([{"line":1,"mk":"CR","parts":[{"rule":{"n":10000000000000000000}}]}])")},
+      {"a top N as a float past the range", Json::parse(R"([{"line":1,"mk":"CR","parts":[{"rule":{"n":1e20}}]}])")},
   };
   for (const auto& c : cases) {
     auto r = call("StudioPublish", Json::array({c.arg}));
     EXPECT_FALSE(r.ok()) << c.what;
   }
+  // Null as the first of several arguments.
+  EXPECT_FALSE(call("StudioPublish", Json::parse("[null, 1, 2, 3]")).ok());
   EXPECT_EQ(linesFile(), stored);
   EXPECT_EQ(rec.relayouts, relayouts);
   EXPECT_EQ(svc.studioStore->lines().size(), 1u);
+}
+
+TEST_F(Studio, PublishesTheNextStartCouldNotReadAreRefused) {
+  ASSERT_TRUE(svc.StudioPublish({crypto(1, {"BTC"})}).ok());
+  const std::string stored = linesFile();
+  const int relayouts = rec.relayouts;
+  auto many = [](size_t n, const std::string& item) { return std::vector<std::string>(n, item); };
+  struct Case {
+    const char* what;
+    std::function<std::vector<StudioLine>()> lines;
+  } cases[] = {
+      {"400,000 lines", [] { return std::vector<StudioLine>(400'000); }},
+      {"seven lines", [] { return std::vector<StudioLine>(7); }},
+      {"symbols past the bound", [&] { return std::vector{crypto(1, many(kLineBounds.syms + 1, "B@Binance/USDT"))}; }},
+      {"a component's symbols past the bound",
+       [&] {
+         StudioLine l = crypto(1, {});
+         l.Parts = {test::symsPart(many(kLineBounds.syms + 1, "B"))};
+         return std::vector{l};
+       }},
+      {"components past the bound",
+       [&] {
+         StudioLine l = crypto(1, {});
+         l.Parts.resize(kLineBounds.parts + 1);
+         return std::vector{l};
+       }},
+      {"alerts past the bound",
+       [&] {
+         StudioLine l = crypto(1, {"BTC"});
+         l.Alerts.assign(kLineBounds.alerts + 1, test::alertOn("BTC"));
+         return std::vector{l};
+       }},
+      {"conditions past the bound",
+       [&] {
+         StudioLine l = crypto(1, {});
+         l.Parts = {test::rulePart(test::rule("amt", 5))};
+         l.Parts[0].Rule->Conds.assign(kLineBounds.conds + 1, Cond{"chg", ">", 1});
+         return std::vector{l};
+       }},
+      {"news sources past the bound",
+       [&] {
+         StudioLine l = test::deck(1, "NW", "News");
+         l.Parts = {test::newsPart(many(kLineBounds.feeds + 1, "wire"))};
+         return std::vector{l};
+       }},
+      {"a file larger than a start reads",
+       [] {
+         // Within every count, larger than 32 MiB once written.
+         std::vector<StudioLine> six;
+         for (int slot = 1; slot <= 6; ++slot) six.push_back(crypto(slot, {std::string(6u << 20, 'B')}));
+         return six;
+       }},
+  };
+  for (const auto& c : cases) {
+    auto r = svc.StudioPublish(c.lines());
+    EXPECT_FALSE(r.ok()) << c.what;
+  }
+  EXPECT_EQ(linesFile(), stored);
+  EXPECT_EQ(rec.relayouts, relayouts);
+  EXPECT_EQ(svc.studioStore->lines(), std::vector{crypto(1, {"BTC"})});
+
+  // At the bounds, a publish is taken and the next start reads it back.
+  StudioLine full = crypto(1, many(kLineBounds.syms, "B@Binance/USDT"));
+  full.Alerts.assign(kLineBounds.alerts, test::alertOn("BTC"));
+  ASSERT_TRUE(svc.StudioPublish({full}).ok());
+  auto back = parseLines(linesFile());
+  ASSERT_TRUE(back.ok()) << back.error();
+  EXPECT_EQ(*back, std::vector{full});
 }
 
 TEST_F(Studio, OddButWellFormedPublishesAreTakenAsTheyAre) {

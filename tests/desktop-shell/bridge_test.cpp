@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <fstream>
 #include <thread>
 
@@ -67,6 +68,25 @@ const post = (m) => window.webkit.messageHandlers.tickwell.postMessage(JSON.stri
 post({ id: 92, call: 'Report', args: ['frame', 1], token: parent.__tickwellToken });
 )";
 
+// A page whose first calls all wait on something outside (more of them than
+// the shell has workers for quick calls), and whose next call does not.
+const char* kStallPage = R"(<!doctype html><html><head><meta charset="utf-8">
+<script type="module" src="/assets/stall.js"></script></head><body>stall</body></html>)";
+const char* kStallScript = R"(
+let next = 1;
+const pending = new Map();
+function call(name, ...args) {
+  return new Promise((resolve) => {
+    const id = next++;
+    pending.set(id, resolve);
+    window.webkit.messageHandlers.tickwell.postMessage(JSON.stringify({ id, call: name, args, token: window.__tickwellToken }));
+  });
+}
+window.__tickwell = { receive(m) { if ('id' in m) { pending.get(m.id)(m.result); pending.delete(m.id); } } };
+for (let i = 0; i < 8; i++) call('Stall');
+call('Report', 'quick', 1);
+)";
+
 // Starting WebKit's processes and loading a first page takes seconds, many
 // more on a busy machine.
 constexpr std::chrono::seconds kFirstPage{40};
@@ -97,6 +117,8 @@ class BridgeTest : public ShellTest {
       if (path == "/assets/forged.js") return std::string(kForgedScript);
       if (path == "/frame.html") return std::string(kFramePage);
       if (path == "/assets/frame.js") return std::string(kFrameScript);
+      if (path == "/stall.html") return std::string(kStallPage);
+      if (path == "/assets/stall.js") return std::string(kStallScript);
       return std::nullopt;
     };
     registry.bindFn("Echo", [this](std::string window, int64_t n) {
@@ -162,6 +184,34 @@ TEST_F(BridgeTest, PagesDrawnInSoftwareLeaveGLToTheWebProcess) {
       EXPECT_EQ(maps.find(driver), std::string::npos) << driver << " is loaded in the program's own process";
     for (const char* name : {"GDK_GL", "__EGL_VENDOR_LIBRARY_FILENAMES"})
       EXPECT_EQ(std::getenv(name), nullptr) << name << " was left set";
+  });
+}
+
+TEST_F(BridgeTest, CallsThatWaitOutsideHoldUpNoOtherCall) {
+  std::mutex m;
+  std::condition_variable cv;
+  bool released = false;
+  std::atomic<int> stalled{0};
+  registry.bindWaiting("Stall", [&]() {
+    ++stalled;
+    std::unique_lock lock(m);
+    cv.wait(lock, [&] { return released; });
+  });
+  auto release = [&] {
+    std::lock_guard lock(m);
+    released = true;
+    cv.notify_all();
+  };
+  WindowOptions bar;
+  bar.name = "bar";
+  bar.page = "/stall.html";
+  shell->createWindow(bar);
+  runShell([&] {
+    const bool quick = waitFor([&] { return has("quick"); }, kFirstPage);
+    const bool allWaiting = waitFor([&] { return stalled.load() == 8; });
+    release();
+    EXPECT_TRUE(quick) << "a quick call waited behind calls that wait outside";
+    EXPECT_TRUE(allWaiting) << "not every waiting call ran at once: " << stalled.load();
   });
 }
 

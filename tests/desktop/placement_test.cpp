@@ -304,6 +304,42 @@ TEST_F(Placement, FlowsInBarOrder) {
   EXPECT_EQ(svc->bars.flows.at("bar2"), (std::vector<double>{9}));
 }
 
+TEST_F(Placement, FlowsAreKeptOnlyForBarWindowsThatExist) {
+  fake.os->setMonitors({monitorAt({0, 0, 1920, 1080}, true), monitorAt({1920, 0, 3840, 1080}, false)});
+  set("span", "join");
+  // A page may name anything: forty names once kept 589 MB.
+  for (int i = 0; i < 40; ++i) reportFlow(svc->bars, "x" + std::to_string(i), std::vector<double>(1000, 1.0));
+  reportFlow(svc->bars, "bar-s1", {10});
+  reportFlow(svc->bars, "bar", {30});
+  EXPECT_EQ(svc->bars.flows.size(), 2u);
+  // The span window goes with the second monitor; its report goes with it.
+  fake.os->setMonitors({monitorAt({0, 0, 1920, 1080}, true)});
+  applyNow();
+  fake.shell->drain();
+  reportFlow(svc->bars, "bar", {31});
+  EXPECT_EQ(svc->bars.flows.count("bar-s1"), 0u);
+  EXPECT_EQ(svc->bars.flows.at("bar"), (std::vector<double>{31}));
+
+  Registry r;
+  svc->bind(r);
+  EXPECT_TRUE(r.call("ReportFlow", Json::array({"bar", std::vector<double>(kMaxFlowNumbers, 2.0)})).ok());
+  auto tooMany = r.call("ReportFlow", Json::array({"bar", std::vector<double>(kMaxFlowNumbers + 1, 2.0)}));
+  ASSERT_FALSE(tooMany.ok());
+  EXPECT_EQ(tooMany.error(), "ReportFlow: argument 2 has the wrong type");
+}
+
+TEST_F(Placement, ACardPositionOutsideTheIntegersIsTheWrongType) {
+  Registry r;
+  svc->bind(r);
+  for (double x : {1e20, -1e20, 3e9, -3e9, 1.7e308}) {
+    auto res = r.call("OpenCard", Json::array({"bar", "BTC", x}));
+    ASSERT_FALSE(res.ok()) << x;
+    EXPECT_EQ(res.error(), "OpenCard: argument 3 has the wrong type") << x;
+  }
+  fake.shell->drain();
+  EXPECT_EQ(svc->bars.cardSym.get(), "");
+}
+
 TEST_F(Placement, BoundOperations) {
   fake.os->setMonitors({monitorAt({0, 0, 2560, 1440}, true), monitorAt({2560, 0, 4480, 1080}, false)});
   Registry r;

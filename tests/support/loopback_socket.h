@@ -40,8 +40,9 @@ class SilentServer {
   int port() const { return port_; }
 
  private:
-  loopback::Socket socket_ = loopback::kNoSocket;
+  // In this order: the socket's initialiser sets the port.
   int port_ = 0;
+  loopback::Socket socket_ = loopback::kNoSocket;
 };
 
 // A port with nothing listening on it: connections are refused.

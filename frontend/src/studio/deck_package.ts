@@ -5,7 +5,7 @@
 // list and object is bounded, markup characters are removed, and what is
 // left is rebuilt field by field into components and alerts of the kinds
 // this studio knows, so that the document stays readable.
-import { newAlertId, type Alert, type Comp, type Deck, type MyFeed, type StudioDoc } from "./doc";
+import { newAlertId, serialiseDoc, type Alert, type Comp, type Deck, type MyFeed, type StudioDoc } from "./doc";
 import { newComp } from "./edits";
 import { isWebAddress } from "./publish";
 import { isMarket, KINDS_OF, kindInfo, MARKET_INFO, type Kind, type Mk } from "./vocab";
@@ -30,6 +30,10 @@ export const TOO_LARGE = "This file is too large to be a deck.";
 export const NOT_A_DECK = "This is not a deck code or a .deck file.";
 export const NOT_TICKWELL = "This is not a Tickwell deck.";
 export const UNNAMED = "Imported deck";
+export const NO_ROOM = "Your studio has no room for this deck: it would grow past 64 MiB, more than Tickwell can keep.";
+
+// The most the back end keeps of the studio's document (UTF-8 bytes).
+export const MAX_DOC_BYTES = 64 * 2 ** 20;
 export const THEIRS = " (theirs)";
 const SAFE_CHANNEL = "Toast + sound";
 
@@ -129,7 +133,80 @@ function cut(s: string, n: number): string {
   return s.slice(0, code >= 0xd800 && code <= 0xdbff ? n - 1 : n);
 }
 
-export const cleanText = (s: string) => cut(s.replace(/[<>`]/g, ""), LIMITS.text);
+// Half of a UTF-16 character pair on its own is no Unicode text: JSON.stringify
+// writes it as an escape that the back end's JSON reader refuses, and with it
+// the whole document. Each becomes U+FFFD, as String.prototype.toWellFormed does.
+const LONE_SURROGATE = /[\ud800-\udbff](?![\udc00-\udfff])|(?<![\ud800-\udbff])[\udc00-\udfff]/g;
+export const wellFormed = (s: string) => s.replace(LONE_SURROGATE, "\ufffd");
+
+export const cleanText = (s: string) => cut(wellFormed(s).replace(/[<>`]/g, ""), LIMITS.text);
+
+// A top N as the studio's own field takes it: a whole number from 1 to 50
+// (the back end reads it as a 64-bit integer, which 1e20 is not), or "" for
+// a field left empty. Anything else is no count at all.
+export const TOP_N = { min: 1, max: 50 } as const;
+export function cleanTopN(v: unknown): number | "" | undefined {
+  if (typeof v === "string" && v.trim() === "") return "";
+  const n = typeof v === "number" ? v : typeof v === "string" ? Number(v) : NaN;
+  if (!Number.isFinite(n)) return undefined;
+  return Math.min(TOP_N.max, Math.max(TOP_N.min, Math.round(n)));
+}
+
+// ---- feed addresses -----------------------------------------------------------
+
+// Where a feed of a package would send the program's requests every few
+// minutes: its host, and whether that host is this machine or its network.
+export interface FeedHost {
+  href: string; // the address as the URL parser reads it, which is what gets fetched
+  host: string; // host[:port], for the preview
+  local: boolean; // loopback, private, link-local or otherwise not a public host
+}
+
+function ipv4Local(a: number[]): boolean {
+  const [x, y] = a;
+  return (
+    x === 0 || // "this network"
+    x === 10 ||
+    x === 127 ||
+    (x === 100 && y >= 64 && y <= 127) || // shared address space (carrier NAT)
+    (x === 169 && y === 254) ||
+    (x === 172 && y >= 16 && y <= 31) ||
+    (x === 192 && y === 168) ||
+    x >= 224 // multicast and reserved
+  );
+}
+
+function ipv6Local(h: string): boolean {
+  const lower = h.toLowerCase();
+  if (lower === "::" || lower === "::1") return true;
+  // An IPv4 address written as IPv6 (::ffff:7f00:1 once the parser is done with it).
+  const mapped = /^::ffff:([0-9a-f]{1,4}):([0-9a-f]{1,4})$/.exec(lower);
+  if (mapped) {
+    const hi = parseInt(mapped[1], 16);
+    const lo = parseInt(mapped[2], 16);
+    return ipv4Local([hi >> 8, hi & 255, lo >> 8, lo & 255]);
+  }
+  const first = parseInt(lower.split(":")[0] || "0", 16);
+  return (first & 0xfe00) === 0xfc00 || (first & 0xffc0) === 0xfe80; // unique local, link-local
+}
+
+// The host of a feed address; null when it is no http(s) address.
+export function feedHost(address: string): FeedHost | null {
+  let url: URL;
+  try {
+    url = new URL(address.trim());
+  } catch {
+    return null;
+  }
+  if (url.protocol !== "http:" && url.protocol !== "https:") return null;
+  const name = url.hostname.toLowerCase().replace(/\.$/, "");
+  let local: boolean;
+  if (name.startsWith("[")) local = ipv6Local(name.slice(1, -1));
+  else if (/^\d+\.\d+\.\d+\.\d+$/.test(name)) local = ipv4Local(name.split(".").map(Number));
+  // Names that mean this machine or its own network, never a publisher.
+  else local = !name.includes(".") || /(^|\.)(localhost|local|localdomain|internal|lan|home\.arpa)$/.test(name);
+  return { href: url.href, host: url.host, local };
+}
 
 // Texts lose "<", ">" and backquotes and are cut; lists are cut; objects keep
 // the first keys with plain names; everything else becomes null.
@@ -171,7 +248,8 @@ function compOf(o: Record<string, unknown>, mk: Mk): PackComp | null {
   }
   if (o.sel !== undefined) c.sel = texts(o.sel);
   if (o.list !== undefined) c.list = texts(o.list);
-  if (typeof o.n === "number" || typeof o.n === "string") c.n = o.n;
+  const n = cleanTopN(o.n);
+  if (n !== undefined) c.n = n;
   if (o.conds !== undefined)
     c.conds = objs(o.conds)
       .filter((x) => typeof x.m === "string" && typeof x.op === "string")
@@ -191,7 +269,11 @@ function alertOf(o: Record<string, unknown>): PackAlert | null {
   return a;
 }
 
-export type ReadResult = { kind: "empty" } | { kind: "ok"; pkg: DeckPackage } | { kind: "bad"; error: string };
+// "refused": feeds of the package left out for their address.
+export type ReadResult =
+  | { kind: "empty" }
+  | { kind: "ok"; pkg: DeckPackage; refused: PackFeed[] }
+  | { kind: "bad"; error: string };
 
 const bad = (error: string): ReadResult => ({ kind: "bad", error });
 
@@ -209,13 +291,13 @@ export function readPackage(input: string): ReadResult {
   try {
     if (!isObj(raw) || raw.kind !== PACKAGE_KIND || raw.v !== PACKAGE_VERSION || !isMarket(raw.mk) || !Array.isArray(raw.comps))
       return bad(NOT_TICKWELL);
-    return { kind: "ok", pkg: cleanPackage(raw, raw.mk) };
+    return { kind: "ok", ...cleanPackage(raw, raw.mk) };
   } catch {
     return bad(NOT_TICKWELL);
   }
 }
 
-function cleanPackage(raw: Record<string, unknown>, mk: Mk): DeckPackage {
+function cleanPackage(raw: Record<string, unknown>, mk: Mk): { pkg: DeckPackage; refused: PackFeed[] } {
   const name = cleanValue(raw.nm);
   const nm = typeof name === "string" && name.trim() ? cut(name.trim(), LIMITS.name) : UNNAMED;
   const comps = objs(cleanValue(raw.comps))
@@ -230,14 +312,22 @@ function cleanPackage(raw: Record<string, unknown>, mk: Mk): DeckPackage {
           .map(alertOf)
           .filter((a): a is PackAlert => a !== null)
           .slice(0, LIMITS.alerts);
-  // A feed is read by the program once it is on a line: only web addresses.
-  const feeds = objs(cleanValue(raw.feeds))
-    .filter((f) => typeof f.s === "string" && f.s.trim() !== "" && typeof f.feed === "string" && isWebAddress(f.feed))
-    .map((f) => ({ s: (f.s as string).trim(), feed: (f.feed as string).trim() }));
+  // A feed is read by the program once it is on a line: only web addresses,
+  // and from a package only public ones, never this machine or its network.
+  // The address is kept as the URL parser reads it, so that the host shown
+  // is the host fetched.
+  const feeds: PackFeed[] = [];
+  const refused: PackFeed[] = [];
+  for (const f of objs(cleanValue(raw.feeds))) {
+    if (typeof f.s !== "string" || f.s.trim() === "" || typeof f.feed !== "string" || !isWebAddress(f.feed)) continue;
+    const host = feedHost(f.feed);
+    if (!host) continue;
+    (host.local ? refused : feeds).push({ s: f.s.trim(), feed: host.href });
+  }
   const codes = unique(texts(cleanValue(raw.codes)).map((c) => c.trim()).filter((c) => c !== ""));
   const pkg: DeckPackage = { kind: PACKAGE_KIND, v: PACKAGE_VERSION, nm, mk, comps, alerts, feeds, codes };
   if (mk === "CR") pkg.xsame = raw.xsame === "Show both" ? "Show both" : "Merge";
-  return pkg;
+  return { pkg, refused };
 }
 
 // ---- preview -----------------------------------------------------------------------
@@ -245,14 +335,19 @@ function cleanPackage(raw: Record<string, unknown>, mk: Mk): DeckPackage {
 export const HOLDINGS_NOTE = "— arrives as a hand-picked list";
 export const RECONNECT_NOTE = "— some need their channel reconnected";
 
-export function previewOf(pkg: DeckPackage) {
+export const LOCAL_FEED_NOTE = "— not added: a local or private address";
+
+const feedOf = (f: PackFeed) => ({ name: f.s, host: feedHost(f.feed)?.host ?? "" });
+
+export function previewOf(pkg: DeckPackage, refused: PackFeed[] = []) {
   return {
     name: pkg.nm,
     market: MARKET_INFO[pkg.mk].name,
     comps: pkg.comps.map((c) => ({ name: c.nm || "Unnamed", kind: kindInfo(c.k).name, note: c.k === "hold" ? HOLDINGS_NOTE : "" })),
     alerts: pkg.alerts.length,
     reconnect: pkg.alerts.some((a) => a.was !== undefined),
-    feeds: pkg.feeds.map((f) => f.s),
+    feeds: pkg.feeds.map(feedOf),
+    refused: refused.map(feedOf),
     codes: pkg.codes,
   };
 }
@@ -337,4 +432,14 @@ export function importPackage(
     deckId: deck.id,
     feeds,
   };
+}
+
+// Whether the document still fits what the back end keeps once the package
+// is in it; a deck that does not fit is refused at import, never at saving.
+export function roomFor(doc: StudioDoc, pkg: DeckPackage): boolean {
+  const ids = { comp: () => "c0000000", deck: () => "d0000000" };
+  const { doc: after } = importPackage(doc, pkg, ids, { now: Date.now(), koreanScope: true, knownSource: () => false });
+  const text = serialiseDoc(after);
+  // Three bytes at most per UTF-16 unit: most documents need no encoding to tell.
+  return text.length * 3 <= MAX_DOC_BYTES || new TextEncoder().encode(text).length <= MAX_DOC_BYTES;
 }

@@ -15,7 +15,14 @@ export interface MirrorDeps {
   current(): { doc: StudioDoc; ctx: RuleCtx } | null;
   setTimer(fn: () => void, ms: number): unknown;
   clearTimer(handle: unknown): void;
+  // What the back end said to the last save or publish: its error text, or
+  // null once one went through. The user must hear when decks were not kept.
+  onResult?(op: MirrorOp, error: string | null): void;
 }
+
+export type MirrorOp = "save" | "publish";
+
+const errorText = (e: unknown) => String(e).replace(/^Error: /, "");
 
 export const MIRROR_DELAY_MS = 300;
 
@@ -49,14 +56,24 @@ export class Mirror {
     const text = serialiseDoc(now.doc);
     if (text !== this.lastDoc) {
       this.lastDoc = text;
-      await call("StudioSave", text).catch(() => undefined);
+      await this.send("save", () => call("StudioSave", text));
     }
     const slots = buildSlots(now.doc, now.ctx);
     const slotsText = JSON.stringify(slots);
     if (slotsText !== this.lastSlots) {
       this.lastSlots = slotsText;
-      await call("StudioPublish", slots).catch(() => undefined);
+      await this.send("publish", () => call("StudioPublish", slots));
     }
     await call("WantMarkets", wantedMarkets(now.doc)).catch(() => undefined);
+  }
+
+  private async send(op: MirrorOp, run: () => Promise<unknown>): Promise<void> {
+    let error: string | null = null;
+    try {
+      await run();
+    } catch (e) {
+      error = errorText(e);
+    }
+    this.deps.onResult?.(op, error);
   }
 }

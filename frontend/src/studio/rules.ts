@@ -86,9 +86,13 @@ export function condHolds(r: Row, m: string, op: string, v: number | string): bo
   return op === "≤" ? have <= want : have >= want;
 }
 
+// The studio's count field takes 1–50; a larger count in a document (kept
+// from elsewhere) ranks as 50, never as a number the back end cannot read.
+export const MAX_TOP_N = 50;
+
 export function topN(c: Comp): number | undefined {
   const n = Number(c.n);
-  return Number.isInteger(n) && n > 0 ? n : undefined;
+  return Number.isInteger(n) && n > 0 ? Math.min(n, MAX_TOP_N) : undefined;
 }
 
 // The rows of one list in rank order, sorted once per list and rank measure:

@@ -7,7 +7,7 @@ import { importPackage, type DeckPackage } from "./deck_package";
 import { firstStartDoc, highestId, loadDoc, withAlertIds, type Alert, type Comp, type Deck, type Loaded, type StudioDoc } from "./doc";
 import * as E from "./edits";
 import { mergeMarket, pollOnce, UNKNOWN_OPERATION, type Source } from "./live";
-import { Mirror, type Caller } from "./mirror";
+import { Mirror, type Caller, type MirrorOp } from "./mirror";
 import { DEFAULT_CFG, readRecords, type FiredRecord, type ReportCfg, type ReportRecords } from "./report";
 import type { Catalogue, RuleCtx } from "./rules";
 import { EMPTY_MIRROR, mirroredOf, type MirroredKey, type MirroredSettings } from "./settings_mirror";
@@ -83,6 +83,8 @@ export interface UiState {
   deckDialog: DeckDialog | null;
   barSample: BarSample | null; // the built-in sample the bar runs, if it does
   exStatus: Record<string, string>; // exchange name → why it does not answer
+  // The back end's error to the last save or publish; null when it went through.
+  mirrorErrors: Record<MirrorOp, string | null>;
 }
 
 export const POLL_MS = 4000;
@@ -123,6 +125,7 @@ export class Studio {
     deckDialog: null,
     barSample: null,
     exStatus: {},
+    mirrorErrors: { save: null, publish: null },
   };
   private listeners = new Set<Listener>();
   private ids = { c: 0, d: 0 };
@@ -149,6 +152,9 @@ export class Studio {
       current: () => (this.state.phase === "ready" ? { doc: this.docWithIds(), ctx: this.ctx() } : null),
       setTimer: (fn, ms) => setTimeout(fn, ms),
       clearTimer: (h) => clearTimeout(h as ReturnType<typeof setTimeout>),
+      onResult: (op, error) => {
+        if (this.state.mirrorErrors[op] !== error) this.set({ mirrorErrors: { ...this.state.mirrorErrors, [op]: error } });
+      },
     });
   }
 

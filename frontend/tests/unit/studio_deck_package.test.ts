@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import {
   cleanValue, CODE_PREFIX, deckCode, deckFile, distinctName, exportSummary, importPackage, LIMITS, NOT_A_DECK, NOT_TICKWELL,
-  packageOf, previewOf, readPackage, RECONNECT_NOTE, HOLDINGS_NOTE, TOO_LARGE, type DeckPackage,
+  MAX_DOC_BYTES, packageOf, previewOf, readPackage, RECONNECT_NOTE, HOLDINGS_NOTE, roomFor, TOO_LARGE, type DeckPackage,
 } from "../../src/studio/deck_package";
 import { loadDoc, serialiseDoc, type Alert, type StudioDoc } from "../../src/studio/doc";
 import { comp, deck, doc, LEAD } from "./studio_fixture";
@@ -173,6 +173,47 @@ describe("cleaning what arrives", () => {
     expect(pkgWith({ nm }).nm).toBe("Imported deck");
   });
 
+  // Texts as the back end takes them: valid Unicode, so a JSON writer never
+  // has to escape half of a character pair.
+  it.each([
+    ["a lone high surrogate", "a\ud800b", "a\ufffdb"],
+    ["a lone low surrogate", "\udc00x", "\ufffdx"],
+    ["a pair turned round", "\ude00\ud83d", "\ufffd\ufffd"],
+    ["a high surrogate at the end", "abc\ud83d", "abc\ufffd"],
+    ["a whole pair", "\ud83d\ude00!", "\ud83d\ude00!"],
+  ])("keeps %s out of every text", (_, raw, want) => {
+    const p = pkgWith({ nm: raw, comps: [{ k: "pick", nm: raw, list: [raw], skip: [raw], conds: [{ m: raw, op: raw, v: raw }] }], alerts: [{ c: raw, who: raw }] });
+    expect(p.nm).toBe(want);
+    expect(p.comps[0]).toMatchObject({ nm: want, list: [want], skip: [want] });
+    expect(p.alerts[0]).toMatchObject({ c: want, who: want });
+    expect(JSON.stringify(p)).not.toMatch(/\\ud[89ab]/i);
+  });
+
+  it("cuts a long text before a character pair, never through it", () => {
+    const p = pkgWith({ comps: [{ k: "pick", nm: "c".repeat(1999) + "\ud83d\ude00" }] });
+    expect(p.comps[0].nm).toBe("c".repeat(1999));
+  });
+
+  it.each([
+    [1e20, 50],
+    [1e19, 50],
+    [9007199254740993, 50],
+    [0, 1],
+    [-7, 1],
+    [5000, 50],
+    [2.6, 3],
+    ["12", 12],
+    [" 7 ", 7],
+    ["", ""],
+    ["ten", undefined],
+    [true, undefined],
+    [null, undefined],
+  ])("takes a top N of %j as %j", (n, want) => {
+    const p = pkgWith({ comps: [{ k: "lead", nm: "Top", n }] });
+    if (want === undefined) expect(p.comps[0]).not.toHaveProperty("n");
+    else expect(p.comps[0].n).toBe(want);
+  });
+
   it("drops components of kinds the market does not have, and keeps at most 40", () => {
     const p = pkgWith({ comps: [{ k: "feed", nm: "news in crypto" }, { k: "bogus" }, "text", { nm: "no kind" }, ...Array(50).fill({ k: "pick", nm: "p" })] });
     expect(p.comps).toHaveLength(40);
@@ -196,6 +237,63 @@ describe("cleaning what arrives", () => {
     });
     expect(p.feeds).toEqual([{ s: "a.example", feed: "https://a.example/rss" }]);
     expect(p.codes).toEqual(["KS11", "SPX"]);
+  });
+
+  it("refuses feeds on this machine or its network, and shows every feed's host", () => {
+    const feed = (s: string, f: string) => ({ s, feed: f });
+    const r = readPackage(
+      JSON.stringify({
+        ...packageOf(studio(), deckOf(studio(), "d2"), false),
+        feeds: [
+          feed("Public", "https://news.example/rss"),
+          feed("Port", "http://feeds.example:8080/a"),
+          feed("Loopback", "http://127.0.0.1:8080/feed"),
+          feed("Loopback in other words", "http://2130706433/"),
+          feed("Short loopback", "http://127.1/"),
+          feed("Localhost", "http://localhost/rss"),
+          feed("Sub localhost", "https://x.localhost/rss"),
+          feed("LAN 10", "https://10.1.2.3/rss"),
+          feed("LAN 172", "https://172.20.0.1/rss"),
+          feed("LAN 192", "https://192.168.1.1/rss"),
+          feed("Link-local", "http://169.254.169.254/latest/meta-data/"),
+          feed("Zero", "http://0.0.0.0/"),
+          feed("v6 loopback", "http://[::1]/rss"),
+          feed("v6 link-local", "http://[fe80::1]/rss"),
+          feed("v6 unique local", "http://[fd12:3456::1]/rss"),
+          feed("v6 mapped", "http://[::ffff:127.0.0.1]/rss"),
+          feed("mDNS", "http://printer.local/rss"),
+          feed("One label", "http://intranet/rss"),
+          feed("Behind a user", "https://news.example@192.168.0.1/rss"),
+          feed("Public v4", "https://93.184.216.34/rss"),
+          feed("Near private", "https://172.32.0.1/rss"),
+        ],
+      }),
+    );
+    if (r.kind !== "ok") throw new Error(JSON.stringify(r));
+    expect(r.pkg.feeds.map((f) => f.s)).toEqual(["Public", "Port", "Public v4", "Near private"]);
+    expect(r.refused.map((f) => f.s)).toEqual([
+      "Loopback", "Loopback in other words", "Short loopback", "Localhost", "Sub localhost", "LAN 10", "LAN 172", "LAN 192",
+      "Link-local", "Zero", "v6 loopback", "v6 link-local", "v6 unique local", "v6 mapped", "mDNS", "One label", "Behind a user",
+    ]);
+    const preview = previewOf(r.pkg, r.refused);
+    expect(preview.feeds).toEqual([
+      { name: "Public", host: "news.example" },
+      { name: "Port", host: "feeds.example:8080" },
+      { name: "Public v4", host: "93.184.216.34" },
+      { name: "Near private", host: "172.32.0.1" },
+    ]);
+    expect(preview.refused.slice(0, 2)).toEqual([
+      { name: "Loopback", host: "127.0.0.1:8080" },
+      { name: "Loopback in other words", host: "127.0.0.1" },
+    ]);
+  });
+
+  it("keeps a feed's address as the parser reads it, so the host shown is the host fetched", () => {
+    const p = pkgWith({ feeds: [{ s: "Odd", feed: "https://news.example\\@127.0.0.1/rss" }, { s: "Case", feed: "HTTPS://News.Example/a b" }] });
+    expect(p.feeds).toEqual([
+      { s: "Odd", feed: "https://news.example/@127.0.0.1/rss" },
+      { s: "Case", feed: "https://news.example/a%20b" },
+    ]);
   });
 
   it("keeps Show both only when the package says so", () => {
@@ -264,6 +362,18 @@ describe("adding a package as a new deck", () => {
       ["Watch", "Picked by hand", ""],
     ]);
     expect(preview).toMatchObject({ name: "Majors", market: "Crypto", alerts: 2 });
+  });
+
+  it("has room only while the document stays within what the back end keeps", () => {
+    const before = studio();
+    const pkg = read(deckCode(packageOf(before, deckOf(before, "d1"), true)));
+    expect(roomFor(before, pkg)).toBe(true);
+    const size = new TextEncoder().encode(serialiseDoc(before)).length;
+    // Filled up to 100 bytes below the cap with a name of three-byte characters.
+    const room = MAX_DOC_BYTES - size - 100;
+    const full = { ...before, decks: before.decks.map((d, i) => (i === 0 ? { ...d, nm: d.nm + "가".repeat(Math.floor(room / 3)) } : d)) };
+    expect(new TextEncoder().encode(serialiseDoc(full)).length).toBeLessThanOrEqual(MAX_DOC_BYTES);
+    expect(roomFor(full, pkg)).toBe(false);
   });
 
   it("twice gives two separate decks with their own components", () => {

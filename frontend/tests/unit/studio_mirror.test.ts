@@ -7,6 +7,7 @@ import { coin, ctx } from "./studio_fixture";
 // A mirror on a manual clock that records the calls it makes.
 function rig(failing: string[] = []) {
   const calls: { name: string; args: unknown[] }[] = [];
+  const results: [string, string | null][] = [];
   const timers = new Map<number, { fn: () => void; at: number }>();
   let now = 0;
   let next = 1;
@@ -15,8 +16,9 @@ function rig(failing: string[] = []) {
   const mirror = new Mirror({
     call: async (name, ...args) => {
       calls.push({ name, args });
-      if (failing.includes(name)) throw new Error("no");
+      if (failing.includes(name)) throw new Error(`${name} refused`);
     },
+    onResult: (op, error) => results.push([op, error]),
     current: () => (doc ? { doc, ctx: c } : null),
     setTimer: (fn, ms) => (timers.set(next, { fn, at: now + ms }), next++),
     clearTimer: (h) => void timers.delete(h as number),
@@ -24,6 +26,8 @@ function rig(failing: string[] = []) {
   return {
     mirror,
     calls,
+    results,
+    failing,
     names: () => calls.map((x) => x.name),
     set: (d: StudioDoc | null) => (doc = d),
     get: () => doc!,
@@ -83,5 +87,21 @@ describe("mirroring the page to the back end", () => {
     r.set(updateComp(r.get(), "c1", { nm: "Again" }));
     await r.mirror.pass();
     expect(r.names().slice(4)).toEqual(["StudioSave", "WantMarkets"]);
+  });
+
+  it("tells the page what the back end refused, and when a later one went through", async () => {
+    const r = rig(["StudioSave", "StudioPublish"]);
+    await r.mirror.pass();
+    expect(r.results).toEqual([
+      ["save", "StudioSave refused"],
+      ["publish", "StudioPublish refused"],
+    ]);
+    r.failing.length = 0;
+    r.set(placeDeck(addDeck(r.get(), { ...newDeck("d1", "CR"), comps: ["c1"] }), "d1", 0, 1));
+    await r.mirror.pass();
+    expect(r.results.slice(2)).toEqual([
+      ["save", null],
+      ["publish", null],
+    ]);
   });
 });

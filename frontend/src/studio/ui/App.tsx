@@ -11,6 +11,7 @@ import { DeckColumn } from "./DeckColumn";
 import { DeckDialogs, useDeckPaste } from "./DeckTransfer";
 import { applyAll, Divider } from "./Divider";
 import { EditorColumn } from "./EditorColumn";
+import { MirrorErrors } from "./MirrorErrors";
 import { Guide } from "./Guide";
 import { ConfirmDialog, ContextMenu } from "./Overlays";
 import { SettingsPanel } from "./Panel";
@@ -238,6 +239,7 @@ export function App({ studio }: { studio: Studio }) {
         <Blocked />
         {s.phase === "ready" && <MarketTabs />}
         {s.phase === "ready" && <Notice />}
+        {s.phase === "ready" && <MirrorErrors />}
         {s.phase !== "ready" ? null : s.view === "report" ? (
           <ReportView />
         ) : (

@@ -5,7 +5,8 @@
 // carries a deck code.
 import { useEffect, useMemo, useState } from "preact/hooks";
 import {
-  CODE_PREFIX, deckCode, deckFile, exportSummary, LIMITS, packageOf, previewOf, readPackage, RECONNECT_NOTE, TOO_LARGE,
+  CODE_PREFIX, deckCode, deckFile, exportSummary, LIMITS, LOCAL_FEED_NOTE, NO_ROOM, packageOf, previewOf, readPackage, RECONNECT_NOTE,
+  roomFor, TOO_LARGE, type ReadResult,
 } from "../deck_package";
 import type { Deck } from "../doc";
 import { plural } from "../format";
@@ -123,7 +124,11 @@ function ImportDialog({ initial }: { initial: string }) {
   const [text, setText] = useState(initial);
   const [file, setFile] = useState<{ name: string; text: string; tooLarge: boolean } | null>(null);
   const source = file ? file.text : text;
-  const read = useMemo(() => (file?.tooLarge ? ({ kind: "bad", error: TOO_LARGE } as const) : readPackage(source)), [source, file]);
+  const read = useMemo((): ReadResult => {
+    if (file?.tooLarge) return { kind: "bad", error: TOO_LARGE };
+    const got = readPackage(source);
+    return got.kind === "ok" && !roomFor(studio.state.doc, got.pkg) ? { kind: "bad", error: NO_ROOM } : got;
+  }, [source, file]);
   const close = () => studio.closeDeckDialog();
   const add = () => {
     if (read.kind !== "ok") return;
@@ -131,7 +136,7 @@ function ImportDialog({ initial }: { initial: string }) {
     studio.closeDeckDialog();
     studio.set({ focus: `deckname-${id}` });
   };
-  const preview = read.kind === "ok" ? previewOf(read.pkg) : null;
+  const preview = read.kind === "ok" ? previewOf(read.pkg, read.refused) : null;
 
   return (
     <Modal title="Import a deck" onClose={close} onEnter={add} class="transfer">
@@ -185,7 +190,22 @@ function ImportDialog({ initial }: { initial: string }) {
                 {plural(preview.alerts, "alert", "alerts")}, switched off {preview.reconnect && <span class="note-inline">{RECONNECT_NOTE}</span>}
               </li>
             )}
-            {preview.feeds.length > 0 && <li>News feeds: {preview.feeds.join(", ")}</li>}
+            {preview.feeds.length > 0 && (
+              <li>
+                News feeds:{" "}
+                {preview.feeds.map((f, i) => (
+                  <span key={i} class="feed-host">
+                    {i > 0 && ", "}
+                    {f.name} <span class="dim">· {f.host}</span>
+                  </span>
+                ))}
+              </li>
+            )}
+            {preview.refused.map((f, i) => (
+              <li key={`r${i}`} class="bad">
+                {f.name} <span class="dim">· {f.host}</span> <span class="note-inline">{LOCAL_FEED_NOTE}</span>
+              </li>
+            ))}
             {preview.codes.length > 0 && <li>Index codes: {preview.codes.join(", ")}</li>}
           </ul>
         </div>
