@@ -202,9 +202,34 @@ TEST_F(StockPollTest, WithoutATokenEveryStockFailsAndEachIsLoggedOnce) {
   start();
   steps(4, 1100ms);
   const std::string why = "Korea Investment refused the key: EGW00105 유효하지 않은 AppSecret입니다.";
-  EXPECT_EQ(kisLines(), (std::vector<std::string>{"[kis] 005930: " + why, "[kis] AAPL: " + why}));
+  const std::string wait = "[kis] no token: " + why + " — asking again in 60 s";
+  EXPECT_EQ(kisLines(), (std::vector<std::string>{wait, "[kis] 005930: " + why, "[kis] AAPL: " + why}));
   EXPECT_TRUE(mock.priceRequests().empty());
   EXPECT_TRUE(fd->allStocks().empty());
+
+  // The poller goes on, but the token is asked for once a minute, not once
+  // a stock: 54 passes and 2 requests.
+  steps(104, 1100ms);
+  EXPECT_EQ(mock.count(KisServer::kTokenPath), 2);
+  EXPECT_EQ(kisLines(), (std::vector<std::string>{wait, "[kis] 005930: " + why, "[kis] AAPL: " + why, wait}));
+  EXPECT_TRUE(mock.priceRequests().empty());
+}
+
+TEST_F(StockPollTest, ATokenTheBrokerStopsTakingIsReplacedAndPollingGoesOn) {
+  fd->watchStocks({kSamsung, kApple});
+  connectKept(KisKey{kKey, kSecret, "mock"});
+  start();
+  steps(2, 1100ms);
+  EXPECT_EQ(fd->quote("s:005930").Price, 71000);
+  // The broker revokes the token a minute later: the next stock's call
+  // gets a new one and every stock keeps coming.
+  steps(55, 1100ms);
+  mock.revokeTokens();
+  mock.setDomestic("005930", KisServer::domesticOutput("72,000", "0.10", "72,100", "70,500", "71,900", "1"));
+  steps(4, 1100ms);
+  EXPECT_EQ(fd->quote("s:005930").Price, 72000);
+  EXPECT_EQ(mock.count(KisServer::kTokenPath), 2);
+  EXPECT_TRUE(kisLines().empty());
 }
 
 TEST_F(StockPollTest, IdleWithoutABrokerOrWithoutStocks) {
