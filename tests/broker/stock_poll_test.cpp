@@ -3,6 +3,7 @@
 // per-second limit, each failing stock logged once, quotes in the store.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "broker/brokers.h"
@@ -142,6 +143,25 @@ TEST_F(StockPollTest, QuotesOfKoreanAndUsStocksReachTheStore) {
   auto changed = fd->take();
   EXPECT_TRUE(changed.count("s:005930") && changed.count("s:AAPL"));
   EXPECT_EQ(fd->allStocks().size(), 2u);
+}
+
+TEST_F(StockPollTest, APriceThatIsNoPriceLeavesTheLastGoodOneAndIsLoggedOnce) {
+  fd->watchStocks({kSamsung, kApple});
+  connectKept(KisKey{kKey, kSecret, "mock"});
+  start();
+  steps(2, 1100ms);
+  EXPECT_EQ(fd->quote("s:005930").Price, 71000);
+  mock.setDomestic("005930", KisServer::domesticOutput("-5", "-100.01", "72,100", "70,500", "71,900", "1"));
+  mock.setOverseas("NAS", "AAPL", KisServer::overseasOutput("1e308", "+0.22", "189.8400", "41234567"));
+  steps(4, 1100ms);  // two passes
+  EXPECT_EQ(fd->quote("s:005930").Price, 71000);
+  EXPECT_EQ(fd->quote("s:005930").Chg, -1.25);
+  EXPECT_EQ(fd->quote("s:AAPL").Price, 190.25);
+  auto lines = kisLines();
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "[kis] 005930: refused a price of -5 (change -100.01) — the last good one stays",
+                       "[kis] AAPL: refused a price of 1e+308 (change 0.22) — the last good one stays"}));
 }
 
 TEST_F(StockPollTest, ThePerSecondLimitIsTriedOnceMoreAfterAPace) {
