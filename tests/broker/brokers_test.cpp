@@ -117,6 +117,20 @@ TEST_F(BrokersTest, ReconnectingTheSameKeyReusesItsTokenAndAsksOnlyForThePrice) 
   EXPECT_EQ(mock.requests().back().headers["authorization"], "Bearer " + mock.tokens().at(0));
 }
 
+TEST_F(BrokersTest, ReconnectingAfterTheBrokerRefusedTheCachedTokenGetsANewOne) {
+  ASSERT_TRUE(br->connect("Korea Investment", kKey, kSecret, "mock"));
+  clock->advance(61s);
+  mock.revokeTokens();  // the cached token, a day from its end, is no longer taken
+  auto r = br->connect("Korea Investment", kKey, kSecret, "mock");
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(mock.count(KisServer::kTokenPath), 2);
+  EXPECT_EQ(Json::parse(*os->credRead("Tickwell/Korea Investment token"))["token"], mock.tokens().at(1));
+  // A restart finds the new one and asks for no other.
+  auto later = newBrokers(deps());
+  ASSERT_TRUE(later->kis()->domesticFull("005930"));
+  EXPECT_EQ(mock.count(KisServer::kTokenPath), 2);
+}
+
 TEST_F(BrokersTest, ConnectErrors) {
   struct Case {
     const char* what;
