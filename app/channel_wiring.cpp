@@ -18,6 +18,7 @@ void wireChannels(TickerService& svc) {
   // The install id lives in the data folder, beside the decks.
   std::string dataDir = svc.studioStore ? svc.studioStore->dir : svc.settingsStore->folder();
   deps.accountId = [dataDir]() -> Result<std::string> { return readOrMakeInstallId(dataDir); };
+  deps.dataDir = dataDir;
   // E-mail alerts switched on or off show on every page at once.
   deps.settingsChanged = [s = &svc] { s->apply(); };
   svc.channels = std::make_shared<Channels>(std::move(deps));

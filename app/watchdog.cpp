@@ -61,7 +61,7 @@ void watchMainThread(Clock& clock, const WatchdogHooks& hooks, std::stop_token s
     if (stop.stop_requested()) return;
     if (!late) continue;
     if (!reported) {
-      logf("main thread not answering for 10s — stacks:\n{}", threadStacks());
+      logLine("main thread not answering for 10s — stacks:\n" + threadStacks());
       if (hooks.sendError) hooks.sendError("hang: main thread");
     }
     // Wait for the late answer without a time limit. The wake-up is set

@@ -1,21 +1,16 @@
 #include "broker/brokers.h"
 
-#include <cctype>
 #include <charconv>
 
 #include <fmt/format.h>
+
+#include "base/unicode_space.h"
 
 namespace tw {
 namespace {
 
 // The stock a new key is tried with: Samsung Electronics.
 constexpr const char* kTestCode = "005930";
-
-std::string trimmed(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return std::string(s);
-}
 
 // The shortest decimal that reads back as v, never with an exponent.
 std::string plainDecimal(double v) {
@@ -44,7 +39,9 @@ std::vector<BrokerConn> Brokers::list() const {
 Result<std::string> Brokers::connect(const std::string& name, const std::string& key, const std::string& secret,
                                      const std::string& env) {
   if (name != kKoreaInvestment) return fail(name + " connects in a later version");
-  KisKey k{trimmed(key), trimmed(secret), env == "real" ? "real" : "mock"};
+  // Pasted from the broker's site, a key often brings a no-break space or
+  // a line end along.
+  KisKey k{trimUnicodeSpace(key), trimUnicodeSpace(secret), env == "real" ? "real" : "mock"};
   if (k.Key.empty() || k.Secret.empty()) return fail("Enter both the app key and the app secret");
 
   // A fresh client tries the key: a token (cached for the next run) and one price.

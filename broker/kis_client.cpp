@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "base/local_time.h"
+#include "base/log.h"
 #include "platform/url_escape.h"
 
 namespace tw {
@@ -64,11 +65,23 @@ std::string query(const std::map<std::string, std::string>& params) {
   return out;
 }
 
+// A token fit to keep and send: printable ASCII without spaces (the
+// broker's tokens are JWTs), at most kMaxTokenLength bytes.
+bool usableToken(std::string_view t) {
+  if (t.empty() || t.size() > kMaxTokenLength) return false;
+  return std::all_of(t.begin(), t.end(), [](char c) { return c > 0x20 && c < 0x7F; });
+}
+
 std::string unreadable(long status) {
   return fmt::format("Korea Investment sent an unreadable answer (HTTP {})", status);
 }
 
 }  // namespace
+
+bool tokenRefused(std::string_view msgCode) {
+  // EGW00121 no such token, EGW00122 token not found, EGW00123 token expired.
+  return msgCode == "EGW00121" || msgCode == "EGW00122" || msgCode == "EGW00123";
+}
 
 double kisFloat(std::string_view text) {
   std::string s;
@@ -106,7 +119,7 @@ Result<std::string> KisClient::getToken() {
       Json doc = Json::parse(*text, nullptr, false);
       KisTok tok = doc.is_discarded() ? KisTok{} : doc.get<KisTok>();
       auto exp = parseRfc3339(tok.Exp);
-      if (!tok.Token.empty() && exp && tok.Key == k_.Key && tok.Env == k_.Env) {
+      if (usableToken(tok.Token) && exp && tok.Key == k_.Key && tok.Env == k_.Env) {
         token_ = tok.Token;
         exp_ = *exp;
       }
@@ -115,7 +128,34 @@ Result<std::string> KisClient::getToken() {
   // Compared, not subtracted: a cached expiry centuries away from now would
   // overflow the difference and pass for a live token.
   if (!token_.empty() && exp_ > clock_->now() + kTokenMargin) return token_;
-  return requestToken();
+  // The broker gives out one token a minute and refuses a wrong key for
+  // good: asking again at once only adds refusals.
+  const MonoTime mono = clock_->mono();
+  if (retryAt_ != MonoTime{} && mono < retryAt_) return fail(tokenError_);
+  auto got = requestToken();
+  if (got) {
+    retryAt_ = {};
+    tokenError_.clear();
+  } else {
+    retryAt_ = mono + kTokenRetryWait;
+    tokenError_ = got.error();
+    logf("[kis] no token: {} — asking again in {} s", tokenError_, kTokenRetryWait.count());
+  }
+  return got;
+}
+
+void KisClient::dropToken(const std::string& token) {
+  std::lock_guard lock(mu_);
+  if (token.empty() || token_ != token) return;  // already replaced by a caller before us
+  token_.clear();
+  exp_ = {};
+  // The cached copy goes too, or the next call would take it up again.
+  if (!creds_) return;
+  if (auto text = creds_->credRead(kKisTokenTarget)) {
+    Json doc = Json::parse(*text, nullptr, false);
+    KisTok tok = doc.is_discarded() ? KisTok{} : doc.get<KisTok>();
+    if (tok.Token == token) (void)creds_->credDelete(kKisTokenTarget);
+  }
 }
 
 Result<std::string> KisClient::requestToken() {
@@ -135,6 +175,11 @@ Result<std::string> KisClient::requestToken() {
   if (!doc.is_object()) doc = Json::object();
   const std::string token = field(doc, "access_token");
   if (!token.empty()) {
+    // Kept, cached and sent as a header on every request: a token that
+    // could not travel as one is refused here.
+    if (token.size() > kMaxTokenLength)
+      return fail(fmt::format("Korea Investment sent a token longer than {} bytes", kMaxTokenLength));
+    if (!usableToken(token)) return fail("Korea Investment sent a token with characters a header cannot carry");
     const auto now = clock_->now();
     // Bounded so that the expiry stays within what the clock can hold.
     const double life = std::min(kisFloat(field(doc, "expires_in")), 1e9);
@@ -157,15 +202,28 @@ Result<std::string> KisClient::requestToken() {
 
 Result<void> KisClient::get(const std::string& path, const std::string& trId,
                             const std::map<std::string, std::string>& params, Json& output) {
-  auto token = getToken();
-  if (!token) return fail(token.error());
+  std::string url = host_ + path;
+  if (!params.empty()) url += "?" + query(params);
+  // A token the broker no longer takes is dropped and replaced once per
+  // refusal; a second refusal is the caller's error.
+  for (int tries = 0;; ++tries) {
+    auto token = getToken();
+    if (!token) return fail(token.error());
+    bool refused = false;
+    auto got = getWith(*token, url, trId, output, refused);
+    if (!refused || tries > 0) return got;
+    dropToken(*token);
+  }
+}
+
+Result<void> KisClient::getWith(const std::string& token, const std::string& url, const std::string& trId,
+                                Json& output, bool& refused) {
   if (!hc_) return fail("no network");
   HttpRequest req;
-  req.url = host_ + path;
-  if (!params.empty()) req.url += "?" + query(params);
+  req.url = url;
   req.headers = {
       {"content-type", std::string(kJsonType)},
-      {"authorization", "Bearer " + *token},
+      {"authorization", "Bearer " + token},
       {"appkey", k_.Key},
       {"appsecret", k_.Secret},
       {"tr_id", trId},
@@ -180,6 +238,7 @@ Result<void> KisClient::get(const std::string& path, const std::string& trId,
   if (!doc.is_object()) return fail(unreadable(resp->status));
   auto rt = doc.find("rt_cd");
   if (rt == doc.end() || !rt->is_string() || rt->get<std::string>() != "0") {
+    refused = tokenRefused(trimmed(field(doc, "msg_cd")));
     std::string msg = trimmed(field(doc, "msg1"));
     // An answer without a message still says what it was.
     if (msg.empty()) msg = trimmed(field(doc, "msg_cd"));

@@ -2,6 +2,8 @@
 // The Korea Investment open API client: one user's key, its access token
 // (cached in the credential store across runs) and the three price calls the
 // program makes.
+#include <chrono>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -43,6 +45,17 @@ struct KisOverseas {
   double vol = 0;
 };
 
+// The longest access token kept. The broker's tokens are a few hundred
+// bytes; anything far longer would go out as a header on every request.
+inline constexpr std::size_t kMaxTokenLength = 4096;
+
+// How long the client waits after a failed token request before it asks again.
+inline constexpr std::chrono::seconds kTokenRetryWait{60};
+
+// True for the broker's refusal of the token a request carried (unknown,
+// not found, expired): the token is dropped and a new one asked for.
+bool tokenRefused(std::string_view msgCode);
+
 // "71,000" → 71000; 0 for anything that is not a finite decimal number.
 double kisFloat(std::string_view text);
 
@@ -62,12 +75,19 @@ class KisClient {
 
   // The access token: the one held, else the cached one of this key and
   // environment, while more than a minute of its life is left; else a new one.
-  // Callers wait for each other, so parallel calls never ask for two.
+  // Callers wait for each other, so parallel calls never ask for two. After
+  // a failed request no new one is made for kTokenRetryWait: callers get the
+  // same error meanwhile, and the wait is logged once.
   Result<std::string> getToken();
+
+  // Forgets token, here and in the credential store, unless a newer one has
+  // already taken its place.
+  void dropToken(const std::string& token);
 
   // GETs path with the query (keys sorted) and the token; on the broker's
   // success ("rt_cd" "0") puts "output" in output, else fails with the
-  // broker's message.
+  // broker's message. When the broker refuses the token itself, it is
+  // dropped and the request made once more with a new one.
   Result<void> get(const std::string& path, const std::string& trId,
                    const std::map<std::string, std::string>& params, Json& output);
 
@@ -80,6 +100,9 @@ class KisClient {
 
  private:
   Result<std::string> requestToken();  // holds mu_
+  // One GET with this token; refused is set when the broker refused the token.
+  Result<void> getWith(const std::string& token, const std::string& url, const std::string& trId, Json& output,
+                       bool& refused);
 
   const KisKey k_;
   const std::shared_ptr<HttpClient> hc_;
@@ -91,6 +114,10 @@ class KisClient {
   std::mutex mu_;  // held for the whole of getToken
   std::string token_;  // "" when none
   WallTime exp_{};
+  // After a failed token request: no new request before retryAt_ (on the
+  // monotonic clock), and tokenError_ is what callers get until then.
+  MonoTime retryAt_{};
+  std::string tokenError_;
 };
 
 }  // namespace tw

@@ -33,7 +33,7 @@ void to_json(Json& j, const ChannelInfo& c) {
   j["bare"] = c.Bare;
 }
 
-Channels::Channels(ChannelsDeps deps) : d_(std::move(deps)) {}
+Channels::Channels(ChannelsDeps deps) : d_(std::move(deps)), accountEmail_(d_.dataDir) {}
 
 std::string Channels::channelOf(const std::string& choice) { return tw::channelOf(choice); }
 
@@ -114,7 +114,7 @@ Result<void> Channels::sendEmail(const Fired& record) {
   };
   if (resp->status == 200) {
     // The service names the address it sent to; the listing shows it.
-    if (std::string email = member("email"); !email.empty()) accountEmail_.set(email);
+    if (std::string email = member("email"); !email.empty()) accountEmail_.learned(email);
     return {};
   }
   if (std::string error = member("error"); !error.empty()) return fail(error);

@@ -15,7 +15,7 @@
 
 #include "alerts/alert_host.h"
 #include "base/settings.h"
-#include "base/shared_text.h"
+#include "channels/account_email.h"
 #include "channels/channel_config.h"
 #include "platform/clock.h"
 #include "platform/desktop_os.h"
@@ -48,6 +48,8 @@ struct ChannelsDeps {
   std::function<void()> settingsChanged;
   Millis sendTimeout{10000};
   Millis emailTimeout{15000};
+  // Where the account's address is kept between runs; "" keeps it in memory.
+  std::string dataDir;
 };
 
 // A channel's stored configuration as read now.
@@ -85,7 +87,7 @@ class Channels final : public DeliveryChannels {
   WallTime now() const;
 
   ChannelsDeps d_;
-  SharedText accountEmail_;  // the account's address, as the service last named it
+  AccountEmail accountEmail_;  // the account's address, as the service last named it
 };
 
 }  // namespace tw

@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include <fmt/format.h>
+
 #include "platform/url_escape.h"
 #include "market/tables.h"
 #include "platform/shell.h"
@@ -82,6 +84,11 @@ std::string customURL(std::string_view pattern, std::string_view sym) {
     } else if (pattern.substr(i, low.size()) == low) {
       out += lowered;
       i += low.size();
+    } else if (size_t n = addressBlankAt(pattern, i)) {
+      // A space or line end typed into the address travels escaped, as a
+      // browser would send it.
+      for (size_t k = 0; k < n; ++k) out += fmt::format("%{:02X}", static_cast<unsigned char>(pattern[i + k]));
+      i += n;
     } else {
       out += pattern[i++];
     }
@@ -100,12 +107,14 @@ std::string linkURL(std::string_view target, std::string_view custom, const Quot
     std::string id = coinPageId(q.Sym);
     return id.empty() ? std::string() : cat(kCoinGeckoCoin, id);
   }
+  // The symbol comes from a deck or a market list: it is escaped wherever it
+  // goes into an address, so it can never add to the address what it names.
   if (target == "exchange") {
-    if (q.Ex == "Binance") return cat(kBinanceTrade, q.Sym + "_USDT");
-    return cat(kCoinbaseTrade, q.Sym + "-USD");
+    if (q.Ex == "Binance") return cat(kBinanceTrade, escapePathSegment(q.Sym + "_USDT"));
+    return cat(kCoinbaseTrade, escapePathSegment(q.Sym + "-USD"));
   }
   if (target == "yahoo") {
-    if (q.Kind == "stock" && q.Ex == "KRX") return cat(kYahooQuote, q.Sym + ".KS");
+    if (q.Kind == "stock" && q.Ex == "KRX") return cat(kYahooQuote, escapePathSegment(q.Sym) + ".KS");
     const IndexInfo* row = findIndex(q.Sym);
     return cat(kYahooQuote, escapePathSegment(row ? row->yahoo : q.Sym));
   }

@@ -260,6 +260,10 @@ void Feed::watchEx(const std::vector<std::string>& keys) {
 void Feed::setExchangeQuotes(const std::vector<std::pair<std::string, Quote>>& quotes) {
   std::lock_guard lock(mu_);
   for (const auto& [key, q] : quotes) {
+    ExKey k = splitExKey(key);
+    if (!takesPrice(k.ok ? std::string_view(k.id) : std::string_view("exchange"), key, q.Price, q.Chg,
+                    {q.Open, q.High, q.Low, q.Vol}))
+      continue;
     auto [it, added] = xq_.try_emplace(key, q);
     if (!added) {
       Quote& stored = it->second;

@@ -8,6 +8,7 @@
 
 #include "base/globals.h"
 #include "base/log.h"
+#include "market/price_check.h"
 #include "market/symbol_check.h"
 
 namespace tw {
@@ -114,6 +115,18 @@ void Feed::watch(const std::vector<std::string>& symbols) {
   for (auto& conn : toClose) conn->close();
 }
 
+bool Feed::takesPrice(std::string_view source, std::string_view symbol, double price, double change,
+                      std::initializer_list<double> others) {
+  if (saneQuote(price, change, others)) return true;
+  std::string key(source);
+  key += ' ';
+  key += symbol;
+  // Once per source and symbol: a source that keeps sending it does not fill the log.
+  if (refusedPrices_.insert(std::move(key)).second)
+    logf("[{}] {}: refused a price of {} (change {}) — the last good one stays", source, symbol, price, change);
+  return false;
+}
+
 void Feed::set(std::string_view symbol, std::string_view source, std::string_view currency, bool fromCoinbase,
                double price, double open, double high, double low, double volume) {
   auto mono = clock_->mono();
@@ -122,6 +135,10 @@ void Feed::set(std::string_view symbol, std::string_view source, std::string_vie
   auto it = crypto_.find(symbol);
   if (it == crypto_.end()) return;  // never watched
   Quote& q = it->second;
+  // Checked before anything is stored; a refused tick also does not count
+  // as Coinbase being alive.
+  const double change = open > 0 ? (price - open) / open * 100 : q.Chg;
+  if (!takesPrice(fromCoinbase ? "coinbase" : "binance", symbol, price, change, {open, high, low, volume})) return;
   if (fromCoinbase) {
     cbAlive_ = mono;
   } else if (q.Ex == "Coinbase" && cbAlive_ != MonoTime{} && mono - cbAlive_ < std::chrono::seconds{20}) {
@@ -135,7 +152,7 @@ void Feed::set(std::string_view symbol, std::string_view source, std::string_vie
   if (q.Ex != source) q.Ex.assign(source);
   if (q.Ccy != currency) q.Ccy.assign(currency);
   q.Ts = unixMillis(wall);
-  if (open > 0) q.Chg = (price - open) / open * 100;
+  q.Chg = change;
   // Most ticks hit a key that is already marked: look it up without building it.
   char buf[64];
   if (symbol.size() + 2 <= sizeof buf) {
@@ -155,6 +172,8 @@ void Feed::setIndex(std::string_view id, std::string_view label, double price, d
   auto it = index_.find(id);
   if (it == index_.end()) return;
   Quote& q = it->second;
+  const double change = prevClose > 0 ? (price - prevClose) / prevClose * 100 : q.Chg;
+  if (!takesPrice("index", id, price, change, {prevClose, high, low, volume})) return;
   q.Price = price;
   q.Open = prevClose;
   q.High = high;
@@ -162,7 +181,7 @@ void Feed::setIndex(std::string_view id, std::string_view label, double price, d
   q.Vol = volume;
   q.Ex.assign(label);
   q.Ts = unixMillis(wall);
-  if (prevClose > 0) q.Chg = (price - prevClose) / prevClose * 100;
+  q.Chg = change;
   dirty_.insert(indexKey(id));
 }
 

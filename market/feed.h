@@ -183,6 +183,10 @@ class Feed {
 
   // The stored quote of key, or nullptr. Callers hold mu_.
   Quote* get(std::string_view key);
+  // False, with one log line per source and symbol, for values that are no
+  // price (saneQuote). Callers hold mu_.
+  bool takesPrice(std::string_view source, std::string_view symbol, double price, double change,
+                  std::initializer_list<double> others);
 
   const Net net_;
   const std::shared_ptr<Clock> clock_;
@@ -214,6 +218,7 @@ class Feed {
   const std::shared_ptr<ExchangePolling> ex_;
 
   TextSet refusedSymbols_;  // watched symbols that are no coin's, logged once each (mu_)
+  TextSet refusedPrices_;   // "source symbol" pairs that sent a value that is no price, logged once each (mu_)
 
   std::atomic<bool> started_{false};
   std::atomic<bool> exLoopsOn_{false};

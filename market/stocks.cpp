@@ -34,6 +34,8 @@ void Feed::setStock(std::string_view symbol, const Quote& values) {
   auto it = stock_.find(symbol);
   if (it == stock_.end()) return;
   Quote& q = it->second;
+  if (!takesPrice("kis", symbol, values.Price, values.Chg, {values.Open, values.High, values.Low, values.Vol}))
+    return;
   q.Price = values.Price;
   q.Open = values.Open;
   q.High = values.High;

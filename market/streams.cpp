@@ -116,10 +116,14 @@ void Feed::keep(const std::string& name, const std::function<Dial()>& dial,
       // already stale and watch could not reach it to close it.
       current = generation == listGeneration_;
     }
+    std::string ended;  // why the last read failed
     if (current && (!d.subscription || ws->send(*d.subscription))) {
       for (;;) {
         auto msg = ws->read();
-        if (!msg) break;
+        if (!msg) {
+          ended = msg.error();
+          break;
+        }
         onMessage(*msg);
       }
     }
@@ -128,6 +132,14 @@ void Feed::keep(const std::string& name, const std::function<Dial()>& dial,
       std::lock_guard lock(mu_);
       auto it = conns_.find(name);
       if (it != conns_.end() && it->second == ws) conns_.erase(it);
+    }
+    if (stop.stop_requested()) return;
+    // A peer that sends more than a message may hold will do it again on the
+    // next connection: that is a failure like a refused connect, not a drop.
+    if (ended == kMessageTooLarge) {
+      logf("[{}] {} — retrying", name, ended);
+      if (!clock_->sleepFor(seconds{5}, stop)) return;
+      continue;
     }
     if (!clock_->sleepFor(milliseconds{700}, stop)) return;
   }

@@ -3,6 +3,7 @@
 // connections. Implementations live beside the platform; tests use the real
 // ones against loopback servers.
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -50,6 +51,11 @@ class HttpClient {
     return send(req);
   }
 };
+
+// The longest text message a WebSocket reads; a longer one fails the read
+// with kMessageTooLarge and ends the connection.
+inline constexpr std::size_t kMaxWsMessage = std::size_t{16} << 20;
+inline constexpr const char* kMessageTooLarge = "message larger than 16 MiB";
 
 // One WebSocket connection. connect, send and read are called from the one
 // task that owns the connection; close may come from any thread and makes a

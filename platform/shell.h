@@ -8,6 +8,7 @@
 #include "platform/json.h"
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/geometry.h"
@@ -141,7 +142,13 @@ class Shell {
   virtual Result<void> openFolder(const std::string& path) = 0;
 };
 
-// True for http:// and https:// addresses, the only ones opened in a browser.
+// True for http:// and https:// addresses, the only ones opened in a browser;
+// an address with a control character or white space anywhere is refused.
 bool isWebAddress(const std::string& url);
+
+// The length in bytes of the control or white-space character that starts
+// at s[i] in UTF-8 (ASCII controls and space, DEL, the C1 controls, the
+// Unicode spaces); 0 for any other character.
+size_t addressBlankAt(std::string_view s, size_t i);
 
 }  // namespace tw

@@ -18,7 +18,7 @@
 namespace tw {
 namespace {
 
-constexpr size_t kMaxMessage = 16u << 20;  // a longer message fails the connection
+constexpr size_t kMaxMessage = kMaxWsMessage;  // a longer message fails the connection
 constexpr const char* kCaBundle = "/etc/ssl/certs/ca-certificates.crt";
 
 // Idle connections are pinged after 30 s and dropped when nothing came back
@@ -269,7 +269,7 @@ class LwsWebSocket final : public WebSocket {
         if (!binary_) {
           if (partial_.size() + len > kMaxMessage) {
             tooLarge_ = true;
-            error_ = "message larger than 16 MiB";
+            error_ = kMessageTooLarge;
             state_ = State::Failed;
             partial_.clear();
             partial_.shrink_to_fit();

@@ -80,6 +80,39 @@ TEST(Log, UnwritableFolderMeansNoLogFile) {
 }
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+TEST(Log, OutsideTextCannotStartALineOfItsOwn) {
+  struct Case {
+    const char* in;
+    const char* want;
+  } cases[] = {
+      {"https://feed.example/rss\n2027/01/03 12:00:00 [kis] forged", "https://feed.example/rss\\n2027/01/03 12:00:00 [kis] forged"},
+      {"a\r\nb", "a\\r\\nb"},
+      {"tab\there", "tab\\there"},
+      {"bell\x07 esc\x1b[31m del\x7f", "bell\\x07 esc\\x1b[31m del\\x7f"},
+      {"next\u0085line", "next\\u0085line"},
+      {"c1\u009bcsi", "c1\\u009bcsi"},
+      {"line\u2028para\u2029end", "line\\u2028para\\u2029end"},
+      {"기간이 만료된 token 입니다.", "기간이 만료된 token 입니다."},
+      {"\u00A0no-break and é stay", "\u00A0no-break and é stay"},
+      {"broken \xE2\x80 utf-8 \xC2", "broken \xE2\x80 utf-8 \xC2"},
+      {"", ""},
+  };
+  for (auto& c : cases) EXPECT_EQ(logSafe(c.in), c.want) << c.in;
+
+  // logf escapes every text it fills in, whatever its type; the format itself
+  // and numbers are kept.
+  std::vector<std::string> lines;
+  setLogSink([&](std::string_view line) { lines.emplace_back(line); });
+  const std::string address = "https://x.example/a\nforged";
+  const char* sym = "BTC\r\n";
+  logf("[news] {}: {} ({}, {})", address, std::string_view("HTTP 404\nmore"), sym, 42);
+  setLogSink(nullptr);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].find('\n'), lines[0].size() - 1) << lines[0];
+  EXPECT_NE(lines[0].find(" [news] https://x.example/a\\nforged: HTTP 404\\nmore (BTC\\r\\n, 42)\n"), std::string::npos)
+      << lines[0];
+}
+
 TEST(CrashHandler, FatalSignalWritesFatalErrorAndFrames) {
   EXPECT_DEATH(
       {

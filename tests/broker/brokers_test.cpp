@@ -56,6 +56,40 @@ TEST_F(BrokersTest, ConnectingTriesTheKeyKeepsItAndListsTheBroker) {
   EXPECT_EQ(Json(br->list()).dump(), R"([{"name":"Korea Investment","env":"mock"}])");
 }
 
+TEST_F(BrokersTest, KeysPastedWithUnicodeSpaceAreTrimmed) {
+  // What a copy from a web page or a chat brings along: no-break spaces,
+  // ideographic and thin spaces, line ends.
+  struct Case {
+    const char* what;
+    const char* before;
+    const char* after;
+  } cases[] = {
+      {"no-break spaces", "\u00A0", "\u00A0"},
+      {"an ideographic space and a line separator", "\u3000", "\u2028"},
+      {"a narrow no-break and a thin space", "\u202F\u2009", " "},
+      {"a next-line character and a CRLF", "\u0085", "\r\n"},
+  };
+  for (auto& c : cases) {
+    clock->advance(61s);
+    br->remove("Korea Investment");
+    auto r = br->connect("Korea Investment", c.before + std::string(kKey) + c.after,
+                         c.before + std::string(kSecret) + c.after, "mock");
+    ASSERT_TRUE(r) << c.what << ": " << r.error();
+    EXPECT_EQ(storedKey(), (KisKey{kKey, kSecret, "mock"})) << c.what;
+    EXPECT_EQ(mock.requests().back().headers["appkey"], kKey) << c.what;
+    EXPECT_EQ(mock.requests().back().headers["appsecret"], kSecret) << c.what;
+  }
+  // Only the ends: a space inside is the user's and reaches the broker.
+  clock->advance(61s);
+  auto inside = br->connect("Korea Investment", std::string(kKey) + "\u00A0x", kSecret, "mock");
+  ASSERT_FALSE(inside);
+  EXPECT_EQ(inside.error(), "Korea Investment refused the key: EGW00103 유효하지 않은 AppKey입니다.");
+  // Nothing but white space is no key.
+  auto blank = br->connect("Korea Investment", "\u00A0\u3000", kSecret, "mock");
+  ASSERT_FALSE(blank);
+  EXPECT_EQ(blank.error(), "Enter both the app key and the app secret");
+}
+
 TEST_F(BrokersTest, OnlyTheExactRealSelectsTheRealHost) {
   real.addAccount(kKey, kSecret);
   for (const char* env : {"Real", "REAL", " real", "", "practice"}) {
@@ -81,6 +115,20 @@ TEST_F(BrokersTest, ReconnectingTheSameKeyReusesItsTokenAndAsksOnlyForThePrice) 
   EXPECT_EQ(mock.count(KisServer::kTokenPath), 1);
   EXPECT_EQ(mock.count(KisServer::kDomesticPath), 2);
   EXPECT_EQ(mock.requests().back().headers["authorization"], "Bearer " + mock.tokens().at(0));
+}
+
+TEST_F(BrokersTest, ReconnectingAfterTheBrokerRefusedTheCachedTokenGetsANewOne) {
+  ASSERT_TRUE(br->connect("Korea Investment", kKey, kSecret, "mock"));
+  clock->advance(61s);
+  mock.revokeTokens();  // the cached token, a day from its end, is no longer taken
+  auto r = br->connect("Korea Investment", kKey, kSecret, "mock");
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(mock.count(KisServer::kTokenPath), 2);
+  EXPECT_EQ(Json::parse(*os->credRead("Tickwell/Korea Investment token"))["token"], mock.tokens().at(1));
+  // A restart finds the new one and asks for no other.
+  auto later = newBrokers(deps());
+  ASSERT_TRUE(later->kis()->domesticFull("005930"));
+  EXPECT_EQ(mock.count(KisServer::kTokenPath), 2);
 }
 
 TEST_F(BrokersTest, ConnectErrors) {

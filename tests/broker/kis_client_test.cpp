@@ -136,18 +136,22 @@ TEST_F(KisClientTest, TheTokenIsCachedForItsKeyAndEnvironment) {
 }
 
 TEST_F(KisClientTest, AnUnreadableOrLongExpiredCachedTokenIsIgnored) {
-  for (const char* text : {"not json", R"({"key":"x"})", R"(["a"])",
+  for (const std::string& text : std::initializer_list<std::string>{"not json", R"({"key":"x"})", R"(["a"])",
                            R"({"key":"PSkisAppKey0000000000000000000000001","env":"mock","token":"t","exp":"soon"})",
                            // Centuries ago: the time left once overflowed into a live token (found by fuzzing).
-                           R"({"key":"PSkisAppKey0000000000000000000000001","env":"mock","token":"t","exp":"1707-01-01T00:00:00Z"})"}) {
+                           R"({"key":"PSkisAppKey0000000000000000000000001","env":"mock","token":"t","exp":"1707-01-01T00:00:00Z"})",
+                           // Kept by a version that took any token: too long, or not fit for a header.
+                           Json{{"key", kKey}, {"env", "mock"}, {"token", std::string(900 * 1024, 't')},
+                                {"exp", "2100-01-01T00:00:00Z"}}.dump(),
+                           Json{{"key", kKey}, {"env", "mock"}, {"token", "t\r\nx: 1"}, {"exp", "2100-01-01T00:00:00Z"}}.dump()}) {
     os->credWrite("Tickwell/Korea Investment token", text);
     KisClient kis(mockKey(), deps());
     auto t = kis.getToken();
-    ASSERT_TRUE(t) << text << ": " << t.error();
-    EXPECT_EQ(*t, mock.tokens().back()) << text;
+    ASSERT_TRUE(t) << text.substr(0, 80) << ": " << t.error();
+    EXPECT_EQ(*t, mock.tokens().back()) << text.substr(0, 80);
     clock->advance(61s);  // past the broker's one-a-minute rule
   }
-  EXPECT_EQ(mock.count(KisServer::kTokenPath), 5);
+  EXPECT_EQ(mock.count(KisServer::kTokenPath), 7);
 }
 
 TEST_F(KisClientTest, ATokenIsReplacedWithAMinuteOfItsLifeLeft) {
@@ -297,17 +301,159 @@ TEST_F(KisClientTest, PriceErrorTexts) {
   // Answers without "output" have no price.
   mock.push(path, 200, R"({"rt_cd":"0","msg1":"ok"})");
   EXPECT_EQ(domestic("005930"), "no price for 005930");
-  // A token the broker stopped taking before its announced end: its message.
+}
+
+// The broker's refusals of the token a price request carried, in its form:
+// rt_cd "1", the code in msg_cd, the sentence in msg1.
+std::string tokenRefusal(const char* code, const char* msg) {
+  return Json{{"rt_cd", "1"}, {"msg_cd", code}, {"msg1", msg}}.dump();
+}
+
+std::string cachedToken(fake::FakeDesktop& os) {
+  auto text = os.credRead("Tickwell/Korea Investment token");
+  return text ? Json::parse(*text).value("token", "") : "";
+}
+
+TEST_F(KisClientTest, ARefusedTokenIsDroppedAndReplacedOncePerRefusal) {
+  // Expired before its announced end, and revoked: each is dropped, here and
+  // in the cache, and the call goes through with a new token.
   mock.setTokenLife(10s);
   mock.setAnnouncedLife(86400);
+  KisClient kis(mockKey(), deps());
+  ASSERT_TRUE(kis.getToken());
+  clock->advance(61s);  // expired at the broker, and past its one-a-minute rule
+  auto q = kis.domesticFull("005930");
+  ASSERT_TRUE(q) << q.error();
+  EXPECT_EQ(q->Price, 71000);
+  ASSERT_EQ(mock.tokens().size(), 2u);
+  EXPECT_EQ(cachedToken(*os), mock.tokens().at(1));
+  EXPECT_EQ(mock.priceRequests().back().headers["authorization"], "Bearer " + mock.tokens().at(1));
+
+  mock.setTokenLife(86400s);
   clock->advance(61s);
-  os->credDelete("Tickwell/Korea Investment token");
-  KisClient late(mockKey(), deps());
-  ASSERT_TRUE(late.getToken());
-  clock->advance(11s);
-  auto q = late.domesticFull("005930");
+  mock.revokeTokens();
+  ASSERT_TRUE(kis.domesticFull("005930"));
+  ASSERT_EQ(mock.tokens().size(), 3u);
+  EXPECT_EQ(cachedToken(*os), mock.tokens().at(2));
+
+  // A cached token the broker does not know (a restart, a reconnect of the
+  // same key) is replaced the same way.
+  clock->advance(61s);
+  mock.revokeTokens();
+  KisClient restarted(mockKey(), deps());
+  ASSERT_TRUE(restarted.overseas("NASDAQ", "AAPL"));
+  ASSERT_EQ(mock.tokens().size(), 4u);
+  EXPECT_EQ(cachedToken(*os), mock.tokens().at(3));
+
+  // Refused again with the new token: the caller gets the broker's message,
+  // and no third token is asked for.
+  clock->advance(61s);
+  const size_t tokensBefore = mock.tokens().size();
+  for (const char* code : {"EGW00123", "EGW00121"})
+    mock.push(KisServer::kDomesticPath, 500, tokenRefusal(code, "기간이 만료된 token 입니다."));
+  auto twice = restarted.domesticFull("005930");
+  ASSERT_FALSE(twice);
+  EXPECT_EQ(twice.error(), "기간이 만료된 token 입니다.");
+  EXPECT_EQ(mock.tokens().size(), tokensBefore + 1);
+
+  // The token not found (EGW00122) counts as a refusal; other errors leave
+  // the token alone.
+  clock->advance(61s);
+  mock.push(KisServer::kDomesticPath, 500, tokenRefusal("EGW00122", "token을 찾을 수 없습니다."));
+  ASSERT_TRUE(restarted.domesticFull("005930"));
+  EXPECT_EQ(mock.tokens().size(), tokensBefore + 2);
+  clock->advance(61s);
+  mock.push(KisServer::kDomesticPath, 500, tokenRefusal("EGW00201", "초당 거래건수를 초과하였습니다."));
+  EXPECT_FALSE(restarted.domesticFull("005930"));
+  EXPECT_EQ(mock.tokens().size(), tokensBefore + 2);
+  EXPECT_EQ(cachedToken(*os), mock.tokens().back());
+}
+
+TEST_F(KisClientTest, AfterATokenFailureNoNewRequestForAMinuteLoggedOnce) {
+  auto noTokenLines = [this] {
+    int n = 0;
+    for (auto& l : logged()) n += l.find("[kis] no token: ") != std::string::npos;
+    return n;
+  };
+  // A refused key: one request, then the same error for a minute.
+  KisClient wrong(KisKey{kKey, "wrong", "mock"}, deps());
+  const std::string refused = "Korea Investment refused the key: EGW00105 유효하지 않은 AppSecret입니다.";
+  for (int i = 0; i < 30; ++i) {
+    auto t = wrong.getToken();
+    ASSERT_FALSE(t);
+    EXPECT_EQ(t.error(), refused);
+    clock->advance(1s);
+  }
+  EXPECT_EQ(mock.count(KisServer::kTokenPath), 1);
+  clock->advance(29s);
+  EXPECT_FALSE(wrong.domesticFull("005930"));
+  EXPECT_EQ(mock.count(KisServer::kTokenPath), 1);
+  EXPECT_EQ(noTokenLines(), 1);
+  clock->advance(1s);  // 60 s after the failure
+  EXPECT_FALSE(wrong.getToken());
+  EXPECT_EQ(mock.count(KisServer::kTokenPath), 2);
+  EXPECT_EQ(noTokenLines(), 2);
+  EXPECT_EQ(mock.count(KisServer::kDomesticPath), 0);
+
+  // A refused token within the broker's one-a-minute window: the new token
+  // is refused, and nothing is asked until the minute is over.
+  KisClient kis(mockKey(), deps());
+  ASSERT_TRUE(kis.getToken());
+  clock->advance(5s);
+  mock.revokeTokens();
+  auto q = kis.domesticFull("005930");
   ASSERT_FALSE(q);
-  EXPECT_EQ(q.error(), "기간이 만료된 token 입니다.");
+  EXPECT_EQ(q.error(), "Korea Investment gives out one token a minute — try again in a minute");
+  const int asked = mock.count(KisServer::kTokenPath);
+  for (int i = 0; i < 59; ++i) {
+    EXPECT_FALSE(kis.domesticFull("005930"));
+    clock->advance(1s);
+  }
+  EXPECT_EQ(mock.count(KisServer::kTokenPath), asked);
+  EXPECT_EQ(noTokenLines(), 3);
+  clock->advance(1s);
+  auto later = kis.domesticFull("005930");
+  ASSERT_TRUE(later) << later.error();
+  EXPECT_EQ(mock.count(KisServer::kTokenPath), asked + 1);
+  // Unreachable counts as a failure too: a dead host is not asked in a loop.
+  KisDeps d = deps(300ms);
+  d.mockHost = unreachableBase();
+  KisClient away(KisKey{kOtherKey, kOtherSecret, "mock"}, d);
+  EXPECT_FALSE(away.getToken());
+  EXPECT_FALSE(away.getToken());
+  EXPECT_EQ(noTokenLines(), 4);
+}
+
+TEST_F(KisClientTest, ATokenTooLongOrUnfitForAHeaderIsRefused) {
+  struct Case {
+    const char* what;
+    std::string token;
+    std::string want;
+  } cases[] = {
+      {"900 KB", std::string(900 * 1024, 'a'), "Korea Investment sent a token longer than 4096 bytes"},
+      {"one byte over", std::string(4097, 'a'), "Korea Investment sent a token longer than 4096 bytes"},
+      {"a line end", "eyJ0eXAi.abc\r\nx-injected: 1", "Korea Investment sent a token with characters a header cannot carry"},
+      {"a space", "eyJ0eXAi abc", "Korea Investment sent a token with characters a header cannot carry"},
+  };
+  for (auto& c : cases) {
+    clock->advance(61s);
+    mock.push(KisServer::kTokenPath, 200,
+              Json{{"access_token", c.token}, {"token_type", "Bearer"}, {"expires_in", 86400}}.dump());
+    KisClient kis(mockKey(), deps());
+    auto t = kis.getToken();
+    ASSERT_FALSE(t) << c.what;
+    EXPECT_EQ(t.error(), c.want) << c.what;
+    EXPECT_FALSE(os->credRead("Tickwell/Korea Investment token")) << c.what << ": nothing cached";
+  }
+  // The longest one allowed is kept.
+  clock->advance(61s);
+  const std::string longest(4096, 'b');
+  mock.push(KisServer::kTokenPath, 200, Json{{"access_token", longest}, {"expires_in", 86400}}.dump());
+  KisClient kis(mockKey(), deps());
+  auto t = kis.getToken();
+  ASSERT_TRUE(t) << t.error();
+  EXPECT_EQ(*t, longest);
+  EXPECT_EQ(cachedToken(*os), longest);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // per-second limit, each failing stock logged once, quotes in the store.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "broker/brokers.h"
@@ -144,6 +145,25 @@ TEST_F(StockPollTest, QuotesOfKoreanAndUsStocksReachTheStore) {
   EXPECT_EQ(fd->allStocks().size(), 2u);
 }
 
+TEST_F(StockPollTest, APriceThatIsNoPriceLeavesTheLastGoodOneAndIsLoggedOnce) {
+  fd->watchStocks({kSamsung, kApple});
+  connectKept(KisKey{kKey, kSecret, "mock"});
+  start();
+  steps(2, 1100ms);
+  EXPECT_EQ(fd->quote("s:005930").Price, 71000);
+  mock.setDomestic("005930", KisServer::domesticOutput("-5", "-100.01", "72,100", "70,500", "71,900", "1"));
+  mock.setOverseas("NAS", "AAPL", KisServer::overseasOutput("1e308", "+0.22", "189.8400", "41234567"));
+  steps(4, 1100ms);  // two passes
+  EXPECT_EQ(fd->quote("s:005930").Price, 71000);
+  EXPECT_EQ(fd->quote("s:005930").Chg, -1.25);
+  EXPECT_EQ(fd->quote("s:AAPL").Price, 190.25);
+  auto lines = kisLines();
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "[kis] 005930: refused a price of -5 (change -100.01) — the last good one stays",
+                       "[kis] AAPL: refused a price of 1e+308 (change 0.22) — the last good one stays"}));
+}
+
 TEST_F(StockPollTest, ThePerSecondLimitIsTriedOnceMoreAfterAPace) {
   fd->watchStocks({kSamsung, kApple});
   connectKept(KisKey{kKey, kSecret, "mock"});
@@ -202,9 +222,34 @@ TEST_F(StockPollTest, WithoutATokenEveryStockFailsAndEachIsLoggedOnce) {
   start();
   steps(4, 1100ms);
   const std::string why = "Korea Investment refused the key: EGW00105 유효하지 않은 AppSecret입니다.";
-  EXPECT_EQ(kisLines(), (std::vector<std::string>{"[kis] 005930: " + why, "[kis] AAPL: " + why}));
+  const std::string wait = "[kis] no token: " + why + " — asking again in 60 s";
+  EXPECT_EQ(kisLines(), (std::vector<std::string>{wait, "[kis] 005930: " + why, "[kis] AAPL: " + why}));
   EXPECT_TRUE(mock.priceRequests().empty());
   EXPECT_TRUE(fd->allStocks().empty());
+
+  // The poller goes on, but the token is asked for once a minute, not once
+  // a stock: 54 passes and 2 requests.
+  steps(104, 1100ms);
+  EXPECT_EQ(mock.count(KisServer::kTokenPath), 2);
+  EXPECT_EQ(kisLines(), (std::vector<std::string>{wait, "[kis] 005930: " + why, "[kis] AAPL: " + why, wait}));
+  EXPECT_TRUE(mock.priceRequests().empty());
+}
+
+TEST_F(StockPollTest, ATokenTheBrokerStopsTakingIsReplacedAndPollingGoesOn) {
+  fd->watchStocks({kSamsung, kApple});
+  connectKept(KisKey{kKey, kSecret, "mock"});
+  start();
+  steps(2, 1100ms);
+  EXPECT_EQ(fd->quote("s:005930").Price, 71000);
+  // The broker revokes the token a minute later: the next stock's call
+  // gets a new one and every stock keeps coming.
+  steps(55, 1100ms);
+  mock.revokeTokens();
+  mock.setDomestic("005930", KisServer::domesticOutput("72,000", "0.10", "72,100", "70,500", "71,900", "1"));
+  steps(4, 1100ms);
+  EXPECT_EQ(fd->quote("s:005930").Price, 72000);
+  EXPECT_EQ(mock.count(KisServer::kTokenPath), 2);
+  EXPECT_TRUE(kisLines().empty());
 }
 
 TEST_F(StockPollTest, IdleWithoutABrokerOrWithoutStocks) {

@@ -209,6 +209,20 @@ TEST_F(ChannelService, EmailAlertsOnSendTheAlertOnLineOfTheBar) {
   auto listed = call("Channels");
   ASSERT_TRUE(listed.ok()) << listed.error();
   EXPECT_EQ(listed->at(0).dump(), R"({"name":"email","set":true,"hint":"me@example.com","bare":true})");
+  // The address is kept beside the install id for the next run.
+  std::ifstream kept(data("account-email.json"));
+  std::string keptText((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(keptText, R"({"email":"me@example.com"})");
+}
+
+TEST_F(ChannelService, TheAddressAnEarlierRunLearnedIsListedFromTheStart) {
+  std::filesystem::create_directories(dir.path() / "Tickwell");
+  std::ofstream(data("account-email.json")) << R"({"email":"me@example.com"})";
+  start();
+  auto listed = call("Channels");
+  ASSERT_TRUE(listed.ok()) << listed.error();
+  EXPECT_EQ(listed->at(0)["hint"], "me@example.com");
+  EXPECT_TRUE(server.receivedAt("/api/notify").empty());
 }
 
 // The daily usage record names "channels" once a channel other than e-mail

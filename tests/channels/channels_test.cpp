@@ -63,8 +63,9 @@ struct ChannelsTest : ::testing::Test {
 
   // Channels whose Telegram Bot API and service endpoint are the loopback
   // server, with plain http to loopback allowed as tests need.
-  Channels& make(bool plainLoopback = true) {
+  Channels& make(bool plainLoopback = true, std::string dataDir = "") {
     ChannelsDeps d;
+    d.dataDir = std::move(dataDir);
     d.os = os;
     d.http = systemHttpClient();
     d.endpoints.telegram = server.base();
@@ -352,6 +353,44 @@ TEST_F(ChannelsTest, EmailSetUpSwitchesOnAndSendsTheTest) {
   ASSERT_FALSE(off.ok());
   EXPECT_EQ(off.error().rfind("email alerts are off", 0), 0u) << off.error();
   EXPECT_EQ(server.receivedAt("/api/notify").size(), 2u) << "nothing sent while off";
+}
+
+TEST_F(ChannelsTest, TheAccountsAddressIsKeptInTheDataFolderAcrossRestarts) {
+  make(true, dir.str());
+  emailAlerts(true);
+  EXPECT_EQ(ch->list()[0].Hint, "") << "no address known before the service names one";
+  server.setAccountEmail("me@example.com");
+  ASSERT_TRUE(ch->test("email").ok());
+  EXPECT_EQ(ch->list()[0].Hint, "me@example.com");
+  EXPECT_EQ(dir.read("account-email.json"), R"({"email":"me@example.com"})");
+
+  // The next run shows it from the start, before any e-mail.
+  make(true, dir.str());
+  EXPECT_EQ(ch->list()[0], (ChannelInfo{"email", true, "me@example.com", false}));
+
+  // The service names another address: it replaces the kept one.
+  server.setAccountEmail("new@example.org");
+  ASSERT_TRUE(ch->test("email").ok());
+  make(true, dir.str());
+  EXPECT_EQ(ch->list()[0].Hint, "new@example.org");
+
+  // An answer whose address is no address leaves the kept one.
+  for (const std::string& odd : {std::string("a@b\n2027/01/03 forged"), std::string(255, 'x')}) {
+    server.setAccountEmail(odd);
+    ASSERT_TRUE(ch->test("email").ok());
+    EXPECT_EQ(ch->list()[0].Hint, "new@example.org");
+  }
+  EXPECT_EQ(dir.read("account-email.json"), R"({"email":"new@example.org"})");
+
+  // A file that holds no address is logged and passed over.
+  for (const char* bad : {"not json", "[]", R"({"email":5})", R"({"email":""})", R"({"email":"a\nb"})"}) {
+    dir.write("account-email.json", bad);
+    make(true, dir.str());
+    EXPECT_EQ(ch->list()[0].Hint, "") << bad;
+  }
+  EXPECT_NE(log().find("account-email.json: not an address — the address shows after the next e-mail"),
+            std::string::npos)
+      << log();
 }
 
 TEST_F(ChannelsTest, BareEmailOfAnAlertOnLineTwo) {

@@ -82,6 +82,13 @@ TEST(LinkUrl, TheExchangesTradePage) {
                               "https://www.coinbase.com/advanced-trade/spot/SOL-USD"},
                              {"any other exchange", quote("crypto", "SOL", "Kraken"),
                               "https://www.coinbase.com/advanced-trade/spot/SOL-USD"},
+                             // A deck code's symbol carrying browser options stays in its segment.
+                             {"quotes and spaces", quote("crypto", "BTC\" --incognito --user-data-dir=evil \"x", "Coinbase"),
+                              "https://www.coinbase.com/advanced-trade/spot/"
+                              "BTC%22%20--incognito%20--user-data-dir=evil%20%22x-USD"},
+                             {"a path and a query", quote("crypto", "A/../B?c#d", "Binance"),
+                              "https://www.binance.com/en/trade/A%2F..%2FB%3Fc%23d_USDT"},
+                             {"a line end", quote("crypto", "X\nY", "Binance"), "https://www.binance.com/en/trade/X%0AY_USDT"},
                          });
 }
 
@@ -94,6 +101,8 @@ TEST(LinkUrl, YahooFinanceQuotePage) {
                           {"index outside the table", quote("index", "FTSE"), "https://finance.yahoo.com/quote/FTSE"},
                           {"odd stock symbol stays in its segment", quote("stock", "A/B?c#d", "NYSE"),
                            "https://finance.yahoo.com/quote/A%2FB%3Fc%23d"},
+                          {"odd Korean stock symbol too", quote("stock", "005930\" --kiosk \"/x", "KRX"),
+                           "https://finance.yahoo.com/quote/005930%22%20--kiosk%20%22%2Fx.KS"},
                       });
 }
 
@@ -116,8 +125,10 @@ TEST(LinkUrl, MyOwnAddress) {
       {"https://example.com/markets", "BTC", "https://example.com/markets"},
       {"HTTP://Example.com/{SYM}", "BTC", "HTTP://Example.com/BTC"},
       {"http://127.0.0.1:8080/q/{SYM}", "005930", "http://127.0.0.1:8080/q/005930"},
-      // Only the exact placeholders: the rest is as typed.
-      {"https://example.com/{Sym}/{ SYM }", "BTC", "https://example.com/{Sym}/{ SYM }"},
+      // Only the exact placeholders: the rest is as typed, but for white
+      // space and control characters, which go escaped.
+      {"https://example.com/{Sym}/{ SYM }", "BTC", "https://example.com/{Sym}/{%20SYM%20}"},
+      {"https://example.com/a b\tc\n\u00A0{SYM}\u3000", "BTC", "https://example.com/a%20b%09c%0A%C2%A0BTC%E3%80%80"},
       // The symbol cannot leave its segment or start a query or fragment.
       {"https://example.com/{SYM}", "A/B?x=1#y", "https://example.com/A%2FB%3Fx=1%23y"},
       {"https://example.com/{SYM}", "^GSPC", "https://example.com/%5EGSPC"},

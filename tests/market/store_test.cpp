@@ -2,6 +2,9 @@
 // source rule, take, news and index values.
 #include <gtest/gtest.h>
 
+#include <limits>
+
+#include "base/log.h"
 #include "market/feed.h"
 #include "support/feed_access.h"
 #include "platform/fake/manual_clock.h"
@@ -241,6 +244,92 @@ TEST_F(StoreTest, TakeCopiesOnlyTheChangedQuotes) {
   EXPECT_NEAR(fd->quote("i:SPX").Chg, 1.0101, 1e-4);  // no previous close: change kept
   fd->take();
   EXPECT_TRUE(fd->take().empty());
+}
+
+TEST_F(StoreTest, ValuesThatAreNoPriceAreRefusedWithOneLogLinePerSourceAndSymbol) {
+  std::vector<std::string> lines;
+  setLogSink([&](std::string_view line) { lines.emplace_back(line); });
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+  fd->set("BTC", "Coinbase", "USD", true, 65000, 64000, 66000, 63000, 1200);
+  fd->set("ETH", "Binance", "USDT", false, 3000, 2900, 0, 0, 0);
+  fd->setIndex("SPX", "Yahoo", 5000, 4950, 5010, 4940, 100);
+  Quote stock;
+  stock.Price = 71000;
+  stock.Chg = -1.25;
+  fd->watchStocks({StockSym{"005930", "KRX", "Samsung Elec"}});
+  fd->setStock("005930", stock);
+  Quote ex;
+  ex.Kind = "crypto";
+  ex.Sym = "BTC";
+  ex.Price = 1.5e8;
+  fd->setExchangeQuotes({{"x:upbit/KRW:BTC", ex}});
+  fd->take();
+
+  struct Case {
+    const char* what;
+    double price, open, high, low, vol;
+  } cases[] = {
+      {"a huge price", 1e308, 64000, 0, 0, 0},
+      {"just above the ceiling", 1.0000001e15, 0, 0, 0, 0},
+      {"a negative price", -5, 64000, 0, 0, 0},
+      {"minus zero", -0.0, 64000, 0, 0, 0},
+      {"zero", 0, 64000, 0, 0, 0},
+      {"a subnormal price", 1e-320, 0, 0, 0, 0},
+      {"no number", nan, 64000, 0, 0, 0},
+      {"an infinite price", inf, 64000, 0, 0, 0},
+      {"an open so small the change is infinite", 65000, 1e-320, 0, 0, 0},
+      {"an infinite high", 65000, 64000, inf, 0, 0},
+      {"a volume that is no number", 65000, 64000, 0, 0, nan},
+  };
+  for (auto& c : cases) {
+    fd->set("BTC", "Coinbase", "USD", true, c.price, c.open, c.high, c.low, c.vol);
+    fd->set("ETH", "Binance", "USDT", false, c.price, c.open, c.high, c.low, c.vol);
+    fd->setIndex("SPX", "Yahoo", c.price, c.open, c.high, c.low, c.vol);
+    Quote bad;
+    bad.Price = c.price;
+    bad.Open = c.open;
+    bad.High = c.high;
+    bad.Vol = c.vol;
+    bad.Chg = c.open > 0 ? (c.price - c.open) / c.open * 100 : 0;
+    fd->setStock("005930", bad);
+    bad.Kind = "crypto";
+    bad.Sym = "BTC";
+    fd->setExchangeQuotes({{"x:upbit/KRW:BTC", bad}, {"x:upbit/KRW:NEW", bad}});
+    EXPECT_TRUE(fd->take().empty()) << c.what;
+    EXPECT_EQ(fd->quote("c:BTC").Price, 65000) << c.what;
+    EXPECT_DOUBLE_EQ(fd->quote("c:BTC").Chg, 1.5625) << c.what;
+    EXPECT_EQ(fd->quote("c:ETH").Price, 3000) << c.what;
+    EXPECT_EQ(fd->quote("i:SPX").Price, 5000) << c.what;
+    EXPECT_EQ(fd->quote("s:005930").Price, 71000) << c.what;
+    EXPECT_EQ(fd->quote("x:upbit/KRW:BTC").Price, 1.5e8) << c.what;
+    EXPECT_EQ(fd->quote("x:upbit/KRW:NEW").Kind, "") << c.what << ": a new key that is refused is not made";
+  }
+  // A change the broker or an exchange sends that is no number.
+  stock.Chg = nan;
+  fd->setStock("005930", stock);
+  ex.Chg = inf;
+  fd->setExchangeQuotes({{"x:upbit/KRW:BTC", ex}});
+  EXPECT_TRUE(fd->take().empty());
+  setLogSink(nullptr);
+
+  // One line per source and symbol, however often it comes.
+  std::vector<std::string> refused;
+  for (auto& l : lines)
+    if (l.find("refused a price") != std::string::npos) refused.push_back(l.substr(l.find('[')));
+  ASSERT_EQ(refused.size(), 6u);
+  EXPECT_EQ(refused[0], "[coinbase] BTC: refused a price of 1e+308 (change 1.5625e+305) — the last good one stays\n");
+  EXPECT_EQ(refused[1].rfind("[binance] ETH: ", 0), 0u) << refused[1];
+  EXPECT_EQ(refused[2].rfind("[index] SPX: ", 0), 0u) << refused[2];
+  EXPECT_EQ(refused[3].rfind("[kis] 005930: ", 0), 0u) << refused[3];
+  EXPECT_EQ(refused[4].rfind("[upbit] x:upbit/KRW:BTC: ", 0), 0u) << refused[4];
+  EXPECT_EQ(refused[5].rfind("[upbit] x:upbit/KRW:NEW: ", 0), 0u) << refused[5];
+
+  // Good values go on being taken, the smallest and largest sound ones too.
+  fd->set("BTC", "Coinbase", "USD", true, 1e15, 0, 0, 0, 0);
+  EXPECT_EQ(fd->quote("c:BTC").Price, 1e15);
+  fd->set("BTC", "Coinbase", "USD", true, 1e-12, 1e-12, 0, 0, 0);
+  EXPECT_EQ(fd->quote("c:BTC").Price, 1e-12);
+  EXPECT_EQ(fd->quote("c:BTC").Chg, 0);
 }
 
 TEST_F(StoreTest, NewsIsStoredOnlyWhenTitleOrSourceChanges) {

@@ -115,6 +115,28 @@ TEST_F(StreamFaults, AServerThatGoesAwayOrStopsAnsweringIsRetriedEvery5sUntilItI
   expectReconnectAfter(*cb, sleepers, seconds{5});
   EXPECT_EQ(logsContaining(" — retrying"), 3) << allLogs();
 }
+TEST_F(StreamFaults, AnOversizedMessageIsRetriedEvery5sAndLoggedLikeAFailedConnect) {
+  startOnBtcAndSol();
+  // A peer that sends one every time it is connected.
+  for (int round = 1; round <= 3; ++round) {
+    SCOPED_TRACE(round);
+    const int sleepers = clock->sleepers();
+    std::thread big([&] { cbWs.sendAll(std::string(kMaxWsMessage + 1, ' '), 1u << 20); });
+    expectReconnectAfter(cbWs, sleepers, seconds{5});
+    big.join();
+    EXPECT_EQ(logsContaining("[coinbase] message larger than 16 MiB — retrying"), round) << allLogs();
+  }
+  // A message of the largest size is read.
+  std::string largest = coinbaseTicker("BTC-USD", "77", "70");
+  largest.insert(largest.size() - 1, ",\"pad\":\"" + std::string(kMaxWsMessage - largest.size() - 9, 'p') + "\"");
+  ASSERT_EQ(largest.size(), kMaxWsMessage);
+  const int before = cbWs.handshakes();
+  std::thread fits([&] { cbWs.sendAll(largest, 1u << 20); });
+  ASSERT_TRUE(eventually([&] { return price("c:BTC") == 77; }, 20000)) << allLogs();
+  fits.join();
+  EXPECT_EQ(cbWs.handshakes(), before);
+}
+
 TEST_F(StreamFaults, TwoThousandMessagesASecondAreReadWithoutAReconnect) {
   startOnBtcAndSol();
   int cbBefore = cbWs.handshakes(), bnBefore = bnWs.handshakes();

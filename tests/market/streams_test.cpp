@@ -216,6 +216,26 @@ TEST_F(StreamsTest, BadMessagesAreIgnoredAndOversizedOnesCostAReconnect) {
   ASSERT_TRUE(eventually([&] { return price("c:BTC") == 43; }));
 }
 
+TEST_F(StreamsTest, TicksWhosePriceIsNoPriceLeaveTheLastGoodOne) {
+  startOnBtcAndSol();
+  cbWs.sendAll(coinbaseTicker("BTC-USD", "42", "40"));
+  bnWs.sendAll(binanceTicker("SOLUSDT", "151", "150"));
+  ASSERT_TRUE(eventually([&] { return price("c:BTC") == 42 && price("c:SOL") == 151; }));
+  // 1e-320 as the open makes the change infinite.
+  for (auto [p, open] : {std::pair{"1e308", "40"}, {"-5", "40"}, {"-0", "40"}, {"43", "1e-320"}, {"1e-320", "40"}})
+    cbWs.sendAll(coinbaseTicker("BTC-USD", p, open));
+  bnWs.sendAll(binanceTicker("SOLUSDT", "1e308", "150"));
+  ASSERT_TRUE(eventually([&] {
+    return logsContaining("[coinbase] BTC: refused a price") == 1 && logsContaining("[binance] SOL: refused a price") == 1;
+  })) << allLogs();
+  // The tick after them is read: every bad one has been handled by then.
+  cbWs.sendAll(coinbaseTicker("BTC-USD", "44", "40"));
+  ASSERT_TRUE(eventually([&] { return price("c:BTC") == 44; }));
+  EXPECT_EQ(fd->quote("c:BTC").Chg, 10);
+  EXPECT_EQ(price("c:SOL"), 151);
+  EXPECT_EQ(logsContaining("refused a price"), 2) << allLogs();
+}
+
 TEST_F(StreamsTest, StreamWithoutCoinsStaysClosedAndLooksAgainEachSecond) {
   makeFeed();
   fd->watch({});

@@ -113,5 +113,21 @@ TEST_F(NewsService, HeadlinesReachTheLayoutAndTheStudioAndOpenOnlyWebAddresses) 
   EXPECT_EQ(fake.shell->openedURLs().size(), 2u);
 }
 
+TEST_F(NewsService, AFeedLinkWithWhiteSpaceOrAControlCharacterIsNeverOpened) {
+  server.on("/custom.xml", feedWith("Own feed says hi", "https://x.example/a&#9;--incognito --user-data-dir=evil"));
+  svc().StudioPublish({newsDeck()});
+  fake.shell->start();
+  ASSERT_TRUE(eventually([&] {
+    auto layout = svc().Layout();
+    return !layout.empty() && layout[0].Keys.size() == 2;
+  }));
+  const auto keys = svc().Layout()[0].Keys;
+  for (const auto& key : keys) {
+    Quote q = svc().feed->quote(key);
+    if (q.Name == "Mine") svc().OpenNews(q.Sym);
+  }
+  EXPECT_TRUE(fake.shell->openedURLs().empty());
+}
+
 }  // namespace
 }  // namespace tw

@@ -116,6 +116,21 @@ TEST_F(NewsStoreTest, APassFetchesEachDueFeedOnceAndKeepsHeadlinesOfFailingOnes)
   EXPECT_EQ(server.count("/fed.xml"), 2);
 }
 
+TEST_F(NewsStoreTest, AFeedAddressCannotWriteALogLineOfItsOwn) {
+  // Deck codes keep inner line ends, so an address can carry one.
+  const std::string forged = url("/blog.xml") + "\n2027/01/03 12:00:00 [kis] 005930: forged";
+  store.follow({NewsFeed{"Mine", "MINE", forged}});
+  store.pass();
+  std::lock_guard lock(log.mu);
+  bool named = false;
+  for (const auto& line : log.lines) {
+    EXPECT_EQ(line.find('\n'), line.size() - 1) << line;
+    named = named || line.find("[news] " + url("/blog.xml") + "\\n2027/01/03 12:00:00 [kis] 005930: forged: ") !=
+                         std::string::npos;
+  }
+  EXPECT_TRUE(named);
+}
+
 TEST_F(NewsStoreTest, AChangeIsANewCountOrANewNewestHeadline) {
   server.on("/ecb.xml", rss({{"newest", 1}, {"older", 2}}));
   server.on("/fed.xml", rss({}));

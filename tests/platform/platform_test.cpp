@@ -49,6 +49,21 @@ TEST(WebAddress, OnlyHttpAndHttps) {
                {"file:///etc/passwd", false},    {"javascript:alert(1)", false}, {"ms-settings:startupapps", false},
                {"", false},                      {" https://x", false}};
   for (auto& c : cases) EXPECT_EQ(isWebAddress(c.url), c.ok) << c.url;
+
+  // Control characters and white space anywhere: an opener could split the
+  // address there and take the rest for its own options.
+  const char* blanks[] = {
+      "https://www.coinbase.com/advanced-trade/spot/BTC\" --incognito --user-data-dir=evil \"x-USD",
+      "https://x.example/a\tb", "https://x.example/a\nb", "https://x.example/a\rb", "https://x.example/\x01",
+      "https://x.example/\x7f", "https://x.example/\u0085", "https://x.example/\u00A0", "https://x.example/\u1680",
+      "https://x.example/\u2003", "https://x.example/\u2028", "https://x.example/\u2029", "https://x.example/\u202F",
+      "https://x.example/\u205F", "https://x.example/\u3000", "https://x.example/ ",
+  };
+  for (const char* url : blanks) EXPECT_FALSE(isWebAddress(url)) << url;
+  // Escaped, or characters that are neither: kept.
+  for (const char* url : {"https://x.example/a%20b%0A", "https://x.example/%E2%80%A8", "https://x.example/é/삼성",
+                          "https://x.example/\u200B", "https://x.example/?q=a+b"})
+    EXPECT_TRUE(isWebAddress(url)) << url;
 }
 
 TEST(Files, AtomicWriteReplacesWholeFileAndLeavesNoTemporary) {

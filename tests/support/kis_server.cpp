@@ -127,6 +127,11 @@ void KisServer::limitBurst(int n, const std::string& sym) {
   burstSym_ = sym;
 }
 
+void KisServer::revokeTokens() {
+  std::lock_guard lock(mu_);
+  tokens_.clear();
+}
+
 void KisServer::push(const std::string& path, int status, std::string body, std::string contentType) {
   std::lock_guard lock(mu_);
   pushed_[path].push_back(Answer{status, std::move(body), std::move(contentType)});

@@ -59,6 +59,9 @@ class KisServer {
   // The next n price requests (for that stock code or ticker only, when one
   // is named) are answered with the per-second limit error.
   void limitBurst(int n, const std::string& sym = "");
+  // Forgets every token issued so far, as the broker does when it revokes
+  // them: requests that carry one are refused with EGW00121.
+  void revokeTokens();
   // The next request to path gets this answer instead of its own.
   void push(const std::string& path, int status, std::string body, std::string contentType = "application/json");
   // Every answer waits this long first.

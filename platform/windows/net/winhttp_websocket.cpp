@@ -15,7 +15,7 @@ namespace {
 
 using winhttp::Handle;
 
-constexpr size_t kMaxMessage = 16u << 20;  // a longer message fails the connection
+constexpr size_t kMaxMessage = kMaxWsMessage;  // a longer message fails the connection
 
 class WinHttpWebSocket final : public WebSocket {
  public:
@@ -82,7 +82,7 @@ class WinHttpWebSocket final : public WebSocket {
       if (type == WINHTTP_WEB_SOCKET_CLOSE_BUFFER_TYPE) return fail("connection closed by the server");
       if (message.size() + got > kMaxMessage) {
         close();
-        return fail("message larger than 16 MiB");
+        return fail(kMessageTooLarge);
       }
       message.append(buf, got);
       // Only text messages are read; binary ones are passed over whole.
