@@ -127,6 +127,7 @@ Result<std::string> KisClient::requestToken() {
   req.body = Json{{"appkey", k_.Key}, {"appsecret", k_.Secret}, {"grant_type", "client_credentials"}}.dump();
   req.timeout = timeout_;
   req.maxBody = kBrokerAnswerCap;
+  req.followRedirects = false;  // the key and token go to the broker's host only
   auto resp = hc_->send(req);
   if (!resp) return fail(fmt::format("can't reach Korea Investment ({})", resp.error()));
 
@@ -173,6 +174,7 @@ Result<void> KisClient::get(const std::string& path, const std::string& trId,
   };
   req.timeout = timeout_;
   req.maxBody = kBrokerAnswerCap;
+  req.followRedirects = false;  // the key and token go to the broker's host only
   auto resp = hc_->send(req);
   if (!resp) return fail(resp.error());
 
