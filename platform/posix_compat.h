@@ -30,6 +30,8 @@ inline void tzset() { ::_tzset(); }
 char* mkdtemp(char* pattern);
 // Reads at an offset; moves the file position (no caller relies on it).
 ssize_t pread(int fd, void* buf, std::size_t n, off_t offset);
+// Moves the file position to a 64-bit offset from the start; false on failure.
+inline bool seekTo(int fd, long long offset) { return ::_lseeki64(fd, offset, SEEK_SET) >= 0; }
 // The local time's offset from UTC in seconds, for a tm from localtime_r.
 long utcOffset(const std::tm& local);
 // rename() that replaces an existing file, as POSIX rename does.
@@ -52,6 +54,7 @@ using ::tzset;
 using ::pread;
 using ::rename;
 inline long utcOffset(const std::tm& local) { return local.tm_gmtoff; }
+inline bool seekTo(int fd, long long offset) { return ::lseek(fd, static_cast<off_t>(offset), SEEK_SET) >= 0; }
 }  // namespace tw::posix
 #endif
 
