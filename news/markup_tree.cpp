@@ -80,7 +80,7 @@ void MarkupTree::open(std::string name, std::vector<std::pair<std::string, std::
         closeFrom(k);
         break;
       }
-  empty = empty || emptyElement(n.name);
+  empty = empty || emptyElement(n.name) || stack_.size() >= kMaxDepth;
   const uint32_t index = add(std::move(n), stack_.empty() ? kNone : stack_.back());
   if (root_ == kNone) root_ = index;
   if (empty)
@@ -115,6 +115,10 @@ MarkupTree::MarkupTree(std::string_view doc) {
     pendingText.clear();
   };
   while (i < end && !cut) {
+    if (nodes_.size() >= kMaxNodes) {
+      cut = true;
+      break;
+    }
     if (doc[i] != '<') {
       const size_t lt = doc.find('<', i);
       const size_t stop = lt == std::string_view::npos ? end : lt;

@@ -12,6 +12,9 @@
 //     nothing.
 // The one thing it cannot read past is the end of the text: a document cut
 // short leaves its open elements unfinished, and says so.
+// Hostile markup stays cheap: elements nested deeper than kMaxDepth hold
+// nothing (their content goes to the deepest one), and reading stops after
+// kMaxNodes nodes, as if the text ended there.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -22,6 +25,9 @@ namespace tw::news {
 class MarkupTree {
  public:
   static constexpr uint32_t kNone = UINT32_MAX;
+  // Feeds nest a dozen deep; a 4 MiB feed of real items has some 50,000 nodes.
+  static constexpr size_t kMaxDepth = 256;
+  static constexpr size_t kMaxNodes = 400'000;
 
   struct Node {
     bool element = false;

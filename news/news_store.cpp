@@ -156,8 +156,12 @@ bool NewsStore::pass(std::stop_token stop, const std::function<void()>& changed)
         address = due[progress.next++];
         ++progress.started;
       }
-      Result<news::FetchedFeed> fetched =
-          http_ ? news::fetchFeed(*http_, address, clock_->now()) : Result<news::FetchedFeed>(fail("no network"));
+      Result<news::FetchedFeed> fetched = fail("no network");
+      try {
+        if (http_) fetched = news::fetchFeed(*http_, address, clock_->now());
+      } catch (const std::exception& e) {
+        fetched = fail(e.what());  // a failed fetch like any other, on a thread that must not end the program
+      }
       const bool feedChanged = store(address, std::move(fetched));
       {
         std::lock_guard lock(progress.m);

@@ -228,6 +228,19 @@ TEST(FeedReader, ADocumentCutShortKeepsItsWholeItemsAndSaysSo) {
   }
 }
 
+// A flood of elements is read up to a bound, then treated as the end of the
+// text: what came before it stays.
+TEST(FeedReader, AFloodOfElementsEndsTheReading) {
+  std::string doc = "<rss><channel><item><title>One</title></item>";
+  for (int i = 0; i < 500000; ++i) doc += "<a/>";
+  doc += "<item><title>Two</title></item></channel></rss>";
+  auto read = readFeedDocument(doc);
+  ASSERT_TRUE(read.ok());
+  ASSERT_EQ(read->items.size(), 1u);
+  EXPECT_EQ(read->items[0].title, "One");
+  EXPECT_TRUE(read->cutShort);
+}
+
 TEST(FeedReader, DeepNestingInATitleIsReadWithoutRecursion) {
   std::string title;
   for (int i = 0; i < 200000; ++i) title += "<b>";
