@@ -1,5 +1,6 @@
 #include "news/markup_tree.h"
 
+#include <algorithm>
 #include <array>
 
 #include "news/html_text.h"
@@ -33,10 +34,6 @@ bool holdsItems(std::string_view local) {
   return local == "channel" || local == "feed" || local == "RDF" || local == "item" || local == "entry";
 }
 
-std::string decoded(std::string_view raw) {
-  return raw.find('&') == std::string_view::npos ? std::string(raw) : unescapeHtml(raw);
-}
-
 }  // namespace
 
 std::string_view MarkupTree::localName(const Node& n) {
@@ -60,18 +57,27 @@ uint32_t MarkupTree::add(Node n, uint32_t parent) {
   return index;
 }
 
+std::string_view MarkupTree::decoded(std::string_view raw) {
+  if (raw.find('&') == std::string_view::npos) return raw;
+  return decoded_.emplace_back(unescapeHtml(raw));
+}
+
 void MarkupTree::closeFrom(size_t depth) {
   for (size_t k = depth; k < stack_.size(); ++k) nodes_[stack_[k]].finished = true;
   if (depth == 0 && !stack_.empty()) rootDone_ = true;
   stack_.resize(depth);
 }
 
-void MarkupTree::open(std::string name, std::vector<std::pair<std::string, std::string>> attributes, bool empty) {
-  if (stack_.empty() && (rootDone_ || root_ != kNone)) return;  // past the root: no part of the document
+void MarkupTree::open(std::string_view name, size_t attributesFrom, bool empty) {
+  if (stack_.empty() && (rootDone_ || root_ != kNone)) {  // past the root: no part of the document
+    attributes_.resize(attributesFrom);
+    return;
+  }
   Node n;
   n.element = true;
-  n.name = std::move(name);
-  n.attributes = std::move(attributes);
+  n.name = name;
+  n.firstAttribute = static_cast<uint32_t>(attributesFrom);
+  n.attributeCount = static_cast<uint32_t>(attributes_.size() - attributesFrom);
   const std::string_view local = localName(n);
   // A new item ends the one still open: its end tag was left out.
   if (local == "item" || local == "entry")
@@ -81,7 +87,7 @@ void MarkupTree::open(std::string name, std::vector<std::pair<std::string, std::
         break;
       }
   empty = empty || emptyElement(n.name) || stack_.size() >= kMaxDepth;
-  const uint32_t index = add(std::move(n), stack_.empty() ? kNone : stack_.back());
+  const uint32_t index = add(n, stack_.empty() ? kNone : stack_.back());
   if (root_ == kNone) root_ = index;
   if (empty)
     nodes_[index].finished = true;
@@ -97,22 +103,45 @@ void MarkupTree::close(std::string_view name) {
     }
 }
 
-void MarkupTree::addText(std::string text) {
+void MarkupTree::addText(std::string_view text) {
   if (stack_.empty() || text.empty()) return;
   Node n;
-  n.text = std::move(text);
-  add(std::move(n), stack_.back());
+  n.text = text;
+  add(n, stack_.back());
 }
 
-MarkupTree::MarkupTree(std::string_view doc) {
+MarkupTree::MarkupTree(std::string document) : doc_(std::move(document)) {
+  const std::string_view doc = doc_;
   const size_t end = doc.size();
+  // Most documents have a node for every "<" or two.
+  nodes_.reserve(std::min<size_t>(kMaxNodes, 2 * static_cast<size_t>(std::count(doc.begin(), doc.end(), '<')) + 1));
   size_t i = 0;
   bool cut = false;  // the text ended inside a tag, comment or section
-  // Text from i to the next "<" that starts markup.
-  std::string pendingText;
+  // The text before the next markup: a view of the document, unless a
+  // comment or a literal "<" split it and it had to be joined.
+  std::string_view pending;
+  std::string joined;
+  bool isJoined = false;
+  auto pendingAppend = [&](std::string_view piece) {
+    if (pending.empty() && !isJoined) {
+      pending = piece;
+    } else if (!isJoined && pending.data() + pending.size() == piece.data()) {
+      pending = std::string_view(pending.data(), pending.size() + piece.size());  // still one run of the document
+    } else {
+      if (!isJoined) joined.assign(pending);
+      joined.append(piece);
+      isJoined = true;
+    }
+  };
   auto flushText = [&] {
-    if (!pendingText.empty()) addText(decoded(pendingText));
-    pendingText.clear();
+    if (isJoined) {
+      addText(decoded_.emplace_back(unescapeHtml(joined)));
+    } else if (!pending.empty()) {
+      addText(decoded(pending));
+    }
+    pending = {};
+    joined.clear();
+    isJoined = false;
   };
   while (i < end && !cut) {
     if (nodes_.size() >= kMaxNodes) {
@@ -122,7 +151,7 @@ MarkupTree::MarkupTree(std::string_view doc) {
     if (doc[i] != '<') {
       const size_t lt = doc.find('<', i);
       const size_t stop = lt == std::string_view::npos ? end : lt;
-      pendingText.append(doc.substr(i, stop - i));
+      pendingAppend(doc.substr(i, stop - i));
       i = stop;
       continue;
     }
@@ -143,7 +172,7 @@ MarkupTree::MarkupTree(std::string_view doc) {
         break;
       }
       flushText();
-      addText(std::string(doc.substr(i + 9, close - i - 9)));
+      addText(doc.substr(i + 9, close - i - 9));
       i = close + 3;
       continue;
     }
@@ -167,14 +196,14 @@ MarkupTree::MarkupTree(std::string_view doc) {
     const bool endTag = rest.size() > 1 && rest[1] == '/';
     const size_t nameAt = i + (endTag ? 2 : 1);
     if (nameAt >= end || !nameStart(doc[nameAt])) {
-      pendingText += '<';  // no tag: "1 < 2"
+      pendingAppend(doc.substr(i, 1));  // no tag: "1 < 2"
       ++i;
       continue;
     }
     flushText();
     size_t j = nameAt;
     while (j < end && !space(doc[j]) && doc[j] != '>' && doc[j] != '/' && doc[j] != '<') ++j;
-    std::string name(doc.substr(nameAt, j - nameAt));
+    const std::string_view name = doc.substr(nameAt, j - nameAt);
     if (endTag) {
       while (j < end && doc[j] != '>' && doc[j] != '<') ++j;
       if (j >= end) {
@@ -187,7 +216,7 @@ MarkupTree::MarkupTree(std::string_view doc) {
     }
     // Attributes, quoted or not, up to ">" or "/>"; a "<" ends the tag too
     // (its ">" was left out).
-    std::vector<std::pair<std::string, std::string>> attributes;
+    const size_t attributesFrom = attributes_.size();
     bool empty = false;
     bool ended = false;
     while (j < end) {
@@ -214,14 +243,14 @@ MarkupTree::MarkupTree(std::string_view doc) {
       }
       const size_t attrAt = j;
       while (j < end && !space(doc[j]) && doc[j] != '=' && doc[j] != '>' && doc[j] != '/' && doc[j] != '<') ++j;
-      std::string attrName(doc.substr(attrAt, j - attrAt));
+      const std::string_view attrName = doc.substr(attrAt, j - attrAt);
       if (attrName.empty()) {  // a stray "=": passed over
         ++j;
         continue;
       }
       size_t k = j;
       while (k < end && space(doc[k])) ++k;
-      std::string value;
+      std::string_view value;
       if (k < end && doc[k] == '=') {
         ++k;
         while (k < end && space(doc[k])) ++k;
@@ -240,13 +269,13 @@ MarkupTree::MarkupTree(std::string_view doc) {
           j = k;
         }
       }
-      attributes.emplace_back(std::move(attrName), std::move(value));
+      attributes_.emplace_back(attrName, value);
     }
     if (!ended) {
       cut = true;
       break;
     }
-    open(std::move(name), std::move(attributes), empty);
+    open(name, attributesFrom, empty);
     i = j;
   }
   if (!cut) flushText();
@@ -256,8 +285,9 @@ MarkupTree::MarkupTree(std::string_view doc) {
 }
 
 std::string_view MarkupTree::attribute(uint32_t element, std::string_view name) const {
-  for (const auto& [k, v] : nodes_[element].attributes)
-    if (k == name) return v;
+  const Node& n = nodes_[element];
+  for (uint32_t a = n.firstAttribute; a < n.firstAttribute + n.attributeCount; ++a)
+    if (attributes_[a].first == name) return attributes_[a].second;
   return {};
 }
 
@@ -274,7 +304,7 @@ std::string MarkupTree::textOf(uint32_t element) const {
   const Node& n = nodes_[element];
   // Most elements hold one piece of text and nothing else.
   if (n.firstChild != kNone && n.firstChild == n.lastChild && !nodes_[n.firstChild].element)
-    return nodes_[n.firstChild].text;
+    return std::string(nodes_[n.firstChild].text);
   std::string out;
   for (uint32_t c = n.firstChild == kNone ? kNone : n.firstChild; c != kNone; c = following(c, element))
     if (!nodes_[c].element) out += nodes_[c].text;

@@ -16,6 +16,7 @@
 // nothing (their content goes to the deepest one), and reading stops after
 // kMaxNodes nodes, as if the text ended there.
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,20 +30,24 @@ class MarkupTree {
   static constexpr size_t kMaxDepth = 256;
   static constexpr size_t kMaxNodes = 400'000;
 
+  // Names and texts are views into the document or into text the tree
+  // decoded; both live as long as the tree.
   struct Node {
     bool element = false;
     // Elements only: closed by an end tag, by the end tag of an element
     // around it, by the next item, or as an empty element. False for those
     // still open where the text ended.
     bool finished = false;
-    std::string name;  // element name as written, prefix included
-    std::vector<std::pair<std::string, std::string>> attributes;  // values decoded
-    std::string text;  // text nodes: the decoded text (CDATA as it is)
+    std::string_view name;  // element name as written, prefix included
+    std::string_view text;  // text nodes: the decoded text (CDATA as it is)
+    uint32_t firstAttribute = 0, attributeCount = 0;  // in attributes_
     uint32_t parent = kNone, firstChild = kNone, lastChild = kNone, next = kNone;
   };
 
   // Reads a UTF-8 document.
-  explicit MarkupTree(std::string_view doc);
+  explicit MarkupTree(std::string doc);
+  MarkupTree(const MarkupTree&) = delete;
+  MarkupTree& operator=(const MarkupTree&) = delete;
 
   // The document's first top-level element; kNone when it has none.
   uint32_t root() const { return root_; }
@@ -62,13 +67,19 @@ class MarkupTree {
   uint32_t following(uint32_t i, uint32_t top) const;
 
  private:
+  using Attribute = std::pair<std::string_view, std::string_view>;
   uint32_t add(Node n, uint32_t parent);
-  void open(std::string name, std::vector<std::pair<std::string, std::string>> attributes, bool empty);
+  void open(std::string_view name, size_t attributesFrom, bool empty);
   void close(std::string_view name);
   void closeFrom(size_t depth);
-  void addText(std::string text);
+  void addText(std::string_view text);
+  // A view of raw text with its references decoded, kept by the tree.
+  std::string_view decoded(std::string_view raw);
 
+  const std::string doc_;
+  std::deque<std::string> decoded_;  // texts that differ from the document's bytes
   std::vector<Node> nodes_;
+  std::vector<Attribute> attributes_;
   std::vector<uint32_t> stack_;  // the open elements, outermost first
   uint32_t root_ = kNone;
   bool rootDone_ = false;  // the root element was closed: later markup is no part of it
