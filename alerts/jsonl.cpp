@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
 #include "base/local_time.h"
@@ -142,12 +141,11 @@ Result<bool> readLastLines(const std::string& path, uint64_t maxBytes,
   auto fd = openLog(path);
   if (!fd) return fail(fd.error());
   if (*fd < 0) return false;
-  std::error_code ec;
-  const uint64_t size = std::filesystem::file_size(path, ec);
+  const long long size = posix::sizeOf(*fd);
   // From the byte before the boundary: a line that starts right at it is
   // whole, and is read.
-  const bool cut = !ec && size > maxBytes;
-  if (cut && !posix::seekTo(*fd, static_cast<long long>(size - maxBytes - 1))) {
+  const bool cut = size > 0 && static_cast<uint64_t>(size) > maxBytes;
+  if (cut && !posix::seekTo(*fd, size - static_cast<long long>(maxBytes) - 1)) {
     ::close(*fd);
     return fail("cannot read " + path + ": " + std::strerror(errno));
   }
