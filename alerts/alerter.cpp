@@ -64,6 +64,7 @@ Alerter::Alerter(std::string folder, std::shared_ptr<Clock> clock, Notify notify
     if (!t) return;
     state[rec->Key] = AlertState{*t};
   });
+  if (seeded) passedOver += *seeded;  // lines far too long to be records
   if (!seeded)
     logRefused(joinPath(dir, kAlertLog), seeded.error(), "alert frequencies start afresh");
   else if (passedOver)

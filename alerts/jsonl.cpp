@@ -93,10 +93,17 @@ Result<int> openLog(const std::string& path) {
   return fd;
 }
 
-// The whole lines of a scan that are not blank; long lines are no records.
-std::function<void(const Piece&)> recordLines(const std::function<void(std::string_view)>& handler) {
-  return [&handler](const Piece& p) {
-    if (!p.longLine && !blank(p.text)) handler(p.text);
+// The whole lines of a scan that are not blank; long lines are no records,
+// only counted.
+std::function<void(const Piece&)> recordLines(const std::function<void(std::string_view)>& handler,
+                                              size_t& longLines) {
+  return [&handler, &longLines, inLong = false](const Piece& p) mutable {
+    if (p.longLine) {
+      if (!inLong) ++longLines;
+      inLong = !p.ended;
+    } else if (!blank(p.text)) {
+      handler(p.text);
+    }
   };
 }
 
@@ -125,15 +132,16 @@ std::optional<off_t> tornTail(int fd, off_t size) {
 
 }  // namespace
 
-Result<void> readLines(const std::string& path, const std::function<void(std::string_view)>& handler) {
+Result<size_t> readLines(const std::string& path, const std::function<void(std::string_view)>& handler) {
   auto fd = openLog(path);
   if (!fd) return fail(fd.error());
-  if (*fd < 0) return {};
-  const bool read = scanLines(*fd, false, recordLines(handler));
+  if (*fd < 0) return size_t{0};
+  size_t longLines = 0;
+  const bool read = scanLines(*fd, false, recordLines(handler, longLines));
   const int err = errno;
   ::close(*fd);
   if (!read) return fail("cannot read " + path + ": " + std::strerror(err));
-  return {};
+  return longLines;
 }
 
 Result<bool> readLastLines(const std::string& path, uint64_t maxBytes,
@@ -149,7 +157,8 @@ Result<bool> readLastLines(const std::string& path, uint64_t maxBytes,
     ::close(*fd);
     return fail("cannot read " + path + ": " + std::strerror(errno));
   }
-  const bool read = scanLines(*fd, cut, recordLines(handler));
+  size_t longLines = 0;
+  const bool read = scanLines(*fd, cut, recordLines(handler, longLines));
   const int err = errno;
   ::close(*fd);
   if (!read) return fail("cannot read " + path + ": " + std::strerror(err));

@@ -17,10 +17,11 @@ namespace tw {
 inline constexpr size_t kMaxLogLine = 1u << 20;
 
 // Calls handler with every piece of the file between line feeds that is not
-// blank (the piece itself, untrimmed). A missing or unreadable file calls
+// blank (the piece itself, untrimmed), and returns how many lines it passed
+// over as longer than kMaxLogLine. A missing or unreadable file calls
 // nothing; the unreadable one (not a file, no permission) returns an error
 // that names it and the reason.
-Result<void> readLines(const std::string& path, const std::function<void(std::string_view line)>& handler);
+Result<size_t> readLines(const std::string& path, const std::function<void(std::string_view line)>& handler);
 
 // The same for the lines that begin in the last maxBytes bytes of the file
 // (the line that boundary cuts is left out). True when the file is longer,

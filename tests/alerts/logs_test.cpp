@@ -216,6 +216,9 @@ TEST(AlertLogs, LinesLongerThanAnyRecordArePassedOverAndKept) {
   const std::string text = old + "\n" + longLine + "\n" + recent + "\n" + longLine;
   dir.write(kAlertLog, text);
   EXPECT_EQ(linesOf(dir.file(kAlertLog)), (std::vector<std::string>{old, recent}));
+  auto longOnes = readLines(dir.file(kAlertLog), [](std::string_view) {});
+  ASSERT_TRUE(longOnes.ok());
+  EXPECT_EQ(*longOnes, 2u);
   Alerter al(dir.str(), std::make_shared<fake::ManualClock>(now), nullptr);
   al.prune("30");
   EXPECT_EQ(dir.read(kAlertLog), longLine + "\n" + recent + "\n" + longLine + "\n");
