@@ -48,7 +48,10 @@ int keepDays(const std::string& keep) {
 }  // namespace
 
 Alerter::Alerter(std::string folder, std::shared_ptr<Clock> clock, Notify notify)
-    : dir(std::move(folder)), note(std::move(notify)), started(clock->now()), clock_(std::move(clock)) {
+    : dir(std::move(folder)),
+      note(std::move(notify)),
+      started(clock->mono()),
+      clock_(std::move(clock)) {
   once = loadOnce(joinPath(dir, kOnceFile));
   // Each key's last firing from the log, so the frequency gates hold across
   // a restart; a later record of a key replaces an earlier one.
@@ -59,8 +62,9 @@ Alerter::Alerter(std::string folder, std::shared_ptr<Clock> clock, Notify notify
     if (!rec || rec->Key.empty()) return;
     auto t = parseRfc3339(rec->Time);
     if (!t) return;
-    state[rec->Key] = AlertState{false, false, *t};
+    state[rec->Key] = AlertState{*t};
   });
+  if (seeded) passedOver += *seeded;  // lines far too long to be records
   if (!seeded)
     logRefused(joinPath(dir, kAlertLog), seeded.error(), "alert frequencies start afresh");
   else if (passedOver)

@@ -24,11 +24,16 @@
 
 namespace tw {
 
-// The evaluation state of one alert key, in memory only.
+// The frequency gate of one alert key.
 struct AlertState {
+  WallTime last{};  // when the key last fired; zero when never
+};
+
+// The edge of one alert key on one market: a coin shown twice on a line (in
+// dollars and in won, say) has two prices, and each has its own edge.
+struct EdgeState {
   bool was = false;   // the condition at the last applicable evaluation
   bool seen = false;  // at least one applicable evaluation since start
-  WallTime last{};    // when the key last fired; zero when never
 };
 
 // No alert fires in the first 90 seconds after the alerter is created.
@@ -88,18 +93,24 @@ class Alerter {
   uint64_t loopPasses() const { return passes_.load(); }
 
   std::mutex mu;
-  std::unordered_map<std::string, AlertState> state;
+  std::unordered_map<std::string, AlertState> state;  // by alert key
+  // By alert key and quote key ("1|r1|" + "x:upbit/KRW:BTC"), or by alert key
+  // alone for a symbol watched by its bare name. In memory only.
+  std::unordered_map<std::string, EdgeState> edges;
   std::set<std::string> once;  // keys of "Only once" alerts that fired
   const std::string dir;       // the data folder
   const Notify note;
-  const WallTime started;
+  // When the alerter was made, on the monotonic clock: the 90-second hold
+  // must not grow by the size of a step when the wall clock is set back.
+  const MonoTime started;
+
   int64_t held = 0;  // alerts reduced by quiet hours since they last ended
 
  private:
   // The edge and frequency decision for one applicable evaluation of an
   // alert key; fires when it passes.
-  void consider(const std::string& key, int64_t barPos, std::string_view sym, bool hit, WallTime now,
-                const StudioLine& line, const AlertRule& rule, const Quote& q);
+  void consider(const std::string& key, const std::string& edgeKey, int64_t barPos, std::string_view sym, bool hit,
+                WallTime now, const StudioLine& line, const AlertRule& rule, const Quote& q);
   void writeOnceLocked();
   void quietEnded(WallTime now);
 

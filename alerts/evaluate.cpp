@@ -59,12 +59,17 @@ void Alerter::checkAlerts(WallTime now) {
     for (const AlertRule& rule : line.Alerts) {
       if (rule.Off || expired(rule, now)) continue;
       const std::string keyPrefix = alertKey(line.Line, rule, "");
-      auto evaluate = [&](std::string_view sym, const Quote& q) {
+      // The edge is the quote key's (its market's price); the frequency gate
+      // and the once-flag are the alert key's, shared by the markets of a
+      // symbol on the line.
+      auto evaluate = [&](std::string_view sym, std::string_view quoteKey, const Quote& q) {
         AlertTest t = alertTest(rule.C, rule.V, q);
         if (!t.applicable) return;  // leaves the state as it was
         std::string key = keyPrefix;
         key += sym;
-        consider(key, static_cast<int64_t>(barPos), sym, t.hit, now, line, rule, q);
+        std::string edgeKey = keyPrefix;
+        edgeKey += quoteKey;
+        consider(key, edgeKey, static_cast<int64_t>(barPos), sym, t.hit, now, line, rule, q);
       };
 
       const bool any = anySymbol(rule);
@@ -75,24 +80,26 @@ void Alerter::checkAlerts(WallTime now) {
         if (!any && (t.symHash != whoHash || who != t.sym)) continue;
         targeted = true;
         if (!t.quote) t.quote = quoteOfKey(*t.key);
-        evaluate(t.sym, *t.quote);
+        evaluate(t.sym, *t.key, *t.quote);
       }
       // A symbol that is not on its line is still watched by its bare name.
-      if (!targeted && !any) evaluate(rule.Who, host_.quoteOf ? host_.quoteOf(rule.Who) : Quote{});
+      if (!targeted && !any) evaluate(rule.Who, rule.Who, host_.quoteOf ? host_.quoteOf(rule.Who) : Quote{});
     }
   }
 }
 
-void Alerter::consider(const std::string& key, int64_t barPos, std::string_view sym, bool hit, WallTime now,
-                       const StudioLine& line, const AlertRule& rule, const Quote& q) {
+void Alerter::consider(const std::string& key, const std::string& edgeKey, int64_t barPos, std::string_view sym,
+                       bool hit, WallTime now, const StudioLine& line, const AlertRule& rule, const Quote& q) {
+  const bool holding = clock_->mono() - started <= kAlertHold;
   {
     std::lock_guard lock(mu);
-    AlertState& s = state[key];
+    EdgeState& e = edges[edgeKey];
     // The rising edge between two applicable evaluations, after the hold.
-    const bool edge = s.seen && hit && !s.was && now - started > kAlertHold;
-    s.was = hit;
-    s.seen = true;
+    const bool edge = e.seen && hit && !e.was && !holding;
+    e.was = hit;
+    e.seen = true;
     if (!edge) return;
+    AlertState& s = state[key];
     const bool onlyOnce = rule.Freq == kOnlyOnce;
     if (onlyOnce && once.count(key)) return;
     if (auto period = freqPeriod(rule.Freq); period && s.last != WallTime{} && now - s.last < *period) return;

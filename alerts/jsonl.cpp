@@ -1,6 +1,8 @@
 #include "alerts/jsonl.h"
 
 #include <cerrno>
+#include <cstring>
+#include <vector>
 
 #include "base/local_time.h"
 #include "platform/files.h"
@@ -17,18 +19,92 @@ bool blank(std::string_view s) {
   return true;
 }
 
-// Every non-blank piece between line feeds; lastTorn says whether the last
-// piece was not ended by a line feed.
-void splitLines(std::string_view content, const std::function<void(std::string_view, bool last)>& fn) {
-  size_t from = 0;
-  while (from < content.size()) {
-    size_t nl = content.find('\n', from);
-    bool last = nl == std::string_view::npos;
-    std::string_view piece = content.substr(from, last ? std::string_view::npos : nl - from);
-    if (!blank(piece)) fn(piece, last);
-    if (last) break;
-    from = nl + 1;
+// One piece of a line as the scan hands it on. A line up to kMaxLogLine comes
+// whole (long false); a longer one in parts (long true), the last part with
+// ended set when a line feed closed it.
+struct Piece {
+  std::string_view text;
+  bool longLine;
+  bool ended;  // a line feed closed the line (else the file ended first)
+};
+
+// Reads the open file from its position to the end in parts of 1 MiB and
+// hands on its lines; skipFirst leaves out everything up to the first line
+// feed. False when a read fails.
+bool scanLines(int fd, bool skipFirst, const std::function<void(const Piece&)>& fn) {
+  std::vector<char> buf(1u << 20);
+  std::string pending;  // the start of a line the last part cut
+  bool inLong = false;  // inside a line past kMaxLogLine, handed on in parts
+  bool skipping = skipFirst;
+  for (;;) {
+    ssize_t n = ::read(fd, buf.data(), buf.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    std::string_view part(buf.data(), static_cast<size_t>(n));
+    while (!part.empty()) {
+      const size_t nl = part.find('\n');
+      const std::string_view upTo = part.substr(0, nl);
+      if (skipping) {
+        if (nl != std::string_view::npos) skipping = false;
+      } else if (inLong) {
+        fn(Piece{upTo, true, nl != std::string_view::npos});
+        if (nl != std::string_view::npos) inLong = false;
+      } else if (nl != std::string_view::npos) {
+        if (pending.empty()) {
+          fn(Piece{upTo, false, true});
+        } else {
+          pending.append(upTo);
+          if (pending.size() > kMaxLogLine)
+            fn(Piece{pending, true, true});
+          else
+            fn(Piece{pending, false, true});
+          pending.clear();
+        }
+      } else {
+        pending.append(upTo);
+        if (pending.size() > kMaxLogLine) {
+          fn(Piece{pending, true, false});
+          pending.clear();
+          inLong = true;
+        }
+      }
+      if (nl == std::string_view::npos) break;
+      part.remove_prefix(nl + 1);
+    }
   }
+  if (!skipping && !pending.empty()) fn(Piece{pending, false, false});
+  return true;
+}
+
+// Opens a log to read: -1 with no error for a missing file.
+Result<int> openLog(const std::string& path) {
+  auto why = [&](const std::string& reason) { return fail("cannot read " + path + ": " + reason); };
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return -1;
+    return why(std::strerror(errno));
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return why("not a file");
+  }
+  return fd;
+}
+
+// The whole lines of a scan that are not blank; long lines are no records,
+// only counted.
+std::function<void(const Piece&)> recordLines(const std::function<void(std::string_view)>& handler,
+                                              size_t& longLines) {
+  return [&handler, &longLines, inLong = false](const Piece& p) mutable {
+    if (p.longLine) {
+      if (!inLong) ++longLines;
+      inLong = !p.ended;
+    } else if (!blank(p.text)) {
+      handler(p.text);
+    }
+  };
 }
 
 std::optional<WallTime> recordTime(std::string_view line) {
@@ -56,11 +132,37 @@ std::optional<off_t> tornTail(int fd, off_t size) {
 
 }  // namespace
 
-Result<void> readLines(const std::string& path, const std::function<void(std::string_view)>& handler) {
-  auto content = readFileIfAny(path, kMaxLogBytes);
-  if (!content) return fail(content.error());
-  if (*content) splitLines(**content, [&](std::string_view piece, bool) { handler(piece); });
-  return {};
+Result<size_t> readLines(const std::string& path, const std::function<void(std::string_view)>& handler) {
+  auto fd = openLog(path);
+  if (!fd) return fail(fd.error());
+  if (*fd < 0) return size_t{0};
+  size_t longLines = 0;
+  const bool read = scanLines(*fd, false, recordLines(handler, longLines));
+  const int err = errno;
+  ::close(*fd);
+  if (!read) return fail("cannot read " + path + ": " + std::strerror(err));
+  return longLines;
+}
+
+Result<bool> readLastLines(const std::string& path, uint64_t maxBytes,
+                           const std::function<void(std::string_view)>& handler) {
+  auto fd = openLog(path);
+  if (!fd) return fail(fd.error());
+  if (*fd < 0) return false;
+  const long long size = posix::sizeOf(*fd);
+  // From the byte before the boundary: a line that starts right at it is
+  // whole, and is read.
+  const bool cut = size > 0 && static_cast<uint64_t>(size) > maxBytes;
+  if (cut && !posix::seekTo(*fd, size - static_cast<long long>(maxBytes) - 1)) {
+    ::close(*fd);
+    return fail("cannot read " + path + ": " + std::strerror(errno));
+  }
+  size_t longLines = 0;
+  const bool read = scanLines(*fd, cut, recordLines(handler, longLines));
+  const int err = errno;
+  ::close(*fd);
+  if (!read) return fail("cannot read " + path + ": " + std::strerror(err));
+  return cut;
 }
 
 bool appendLines(const std::string& path, std::string text) {
@@ -95,25 +197,43 @@ bool appendLines(const std::string& path, std::string text) {
 }
 
 size_t pruneLines(const std::string& path, WallTime cutoff) {
-  auto content = readFile(path, kMaxLogBytes);
-  if (!content) return 0;
-  std::string kept;
-  kept.reserve(content->size());
+  // Two passes over the file, a part at a time, so a log of any size is
+  // pruned: the first counts what goes (mostly nothing, and then the file is
+  // left alone), the second writes the kept lines straight to the new file.
+  auto dropsLine = [&](const Piece& p) {
+    if (p.longLine || blank(p.text)) return false;
+    auto t = recordTime(p.text);
+    return t && *t < cutoff;
+  };
+  auto fd = openLog(path);
+  if (!fd || *fd < 0) return 0;
   size_t dropped = 0;
-  splitLines(*content, [&](std::string_view line, bool last) {
-    auto t = recordTime(line);
-    if (t && *t < cutoff) {
-      ++dropped;
+  const bool counted = scanLines(*fd, false, [&](const Piece& p) { dropped += dropsLine(p); });
+  if (!counted || dropped == 0 || !posix::seekTo(*fd, 0)) {
+    ::close(*fd);
+    return 0;
+  }
+  AtomicFile kept(path);
+  bool longOpen = false;  // a long line was written without its line feed yet
+  const bool read = scanLines(*fd, false, [&](const Piece& p) {
+    if (p.longLine) {
+      // Far longer than any record: kept as it is, whatever it holds.
+      kept.write(p.text);
+      longOpen = !p.ended;
+      if (p.ended) kept.write("\n");
       return;
     }
+    if (blank(p.text) || dropsLine(p)) return;
     // A last line without its line feed that is not JSON was cut short by a
     // crash; the rewrite leaves it out.
-    if (last && Json::parse(line, nullptr, false).is_discarded()) return;
-    kept.append(line);
-    kept += '\n';
+    if (!p.ended && Json::parse(p.text, nullptr, false).is_discarded()) return;
+    kept.write(p.text);
+    kept.write("\n");
   });
-  if (dropped == 0) return 0;
-  (void)writeFileAtomic(path, kept);
+  ::close(*fd);
+  if (longOpen) kept.write("\n");
+  if (!read) return 0;
+  (void)kept.commit();
   return dropped;
 }
 

@@ -14,17 +14,19 @@ void to_json(Json& j, const ReportData& r) {
   j["changes"] = Json::array();
   for (const auto& c : r.Changes) j["changes"].push_back(c);
   j["since"] = r.Since;
+  j["partial"] = r.Partial;
 }
 
-ReportData readReport(const std::string& dir) {
+ReportData readReport(const std::string& dir, uint64_t tailBytes) {
   ReportData r;
-  readLines(joinPath(dir, kAlertLog), [&](std::string_view line) {
+  auto alerts = readLastLines(joinPath(dir, kAlertLog), tailBytes, [&](std::string_view line) {
     auto rec = parseFired(line);
     if (rec && rec->Sym != "TEST") r.Alerts.push_back(std::move(*rec));
   });
-  readLines(joinPath(dir, kChangeLog), [&](std::string_view line) {
+  auto changes = readLastLines(joinPath(dir, kChangeLog), tailBytes, [&](std::string_view line) {
     if (auto rec = parseDeckChange(line)) r.Changes.push_back(std::move(*rec));
   });
+  r.Partial = (alerts && *alerts) || (changes && *changes);
   if (!r.Alerts.empty() && !r.Changes.empty())
     r.Since = std::min(r.Alerts.front().Time, r.Changes.front().Time);
   else if (!r.Alerts.empty())

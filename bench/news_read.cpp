@@ -1,5 +1,5 @@
-// Reading a 1 MiB feed (goal: under 5 ms), beside the XML parser alone on the
-// same bytes as the floor the reader builds on.
+// Reading a 1 MiB feed (goal: under 5 ms), beside a strict XML parser
+// (pugixml) alone on the same bytes: what reading leniently costs.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 

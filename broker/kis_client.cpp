@@ -167,6 +167,7 @@ Result<std::string> KisClient::requestToken() {
   req.body = Json{{"appkey", k_.Key}, {"appsecret", k_.Secret}, {"grant_type", "client_credentials"}}.dump();
   req.timeout = timeout_;
   req.maxBody = kBrokerAnswerCap;
+  req.followRedirects = false;  // the key and token go to the broker's host only
   auto resp = hc_->send(req);
   if (!resp) return fail(fmt::format("can't reach Korea Investment ({})", resp.error()));
 
@@ -231,6 +232,7 @@ Result<void> KisClient::getWith(const std::string& token, const std::string& url
   };
   req.timeout = timeout_;
   req.maxBody = kBrokerAnswerCap;
+  req.followRedirects = false;  // the key and token go to the broker's host only
   auto resp = hc_->send(req);
   if (!resp) return fail(resp.error());
 

@@ -71,7 +71,11 @@ Result<void> Channels::post(const std::string& name, const std::string& url, con
   req.headers = {{"Content-Type", "application/json"}};
   req.body = compact(body);
   req.timeout = d_.sendTimeout;
-  req.maxBody = kChannelAnswerCap;
+  // The address was checked before the send: a redirect could lead anywhere
+  // (plain http included), so it is the service's answer, a failure. Only the
+  // status counts; the body is left unread.
+  req.followRedirects = false;
+  req.readBody = false;
   auto resp = d_.http->send(req);
   if (!resp) return fail(unreachable);
   if (resp->status >= 300)
@@ -103,6 +107,7 @@ Result<void> Channels::sendEmail(const Fired& record) {
   req.body = compact(body);
   req.timeout = d_.emailTimeout;
   req.maxBody = kServiceAnswerCap;
+  req.followRedirects = false;  // the alert goes to the service's own address only
   auto resp = d_.http->send(req);
   if (!resp) return fail(unreachable);
 

@@ -24,6 +24,24 @@ std::string pathSegment(const std::string& s) {
   return out;
 }
 
+// Slack reads "<...>" as a link or a mention ("<!channel>", "<@U123>") and
+// "&" as the start of an entity; its escaping leaves them as text.
+std::string slackText(const std::string& s) {
+  std::string out;
+  out.reserve(s.size());
+  for (char c : s) {
+    if (c == '&')
+      out += "&amp;";
+    else if (c == '<')
+      out += "&lt;";
+    else if (c == '>')
+      out += "&gt;";
+    else
+      out += c;
+  }
+  return out;
+}
+
 std::string withoutTrailingSlash(std::string s) {
   while (!s.empty() && s.back() == '/') s.pop_back();
   return s;
@@ -43,9 +61,12 @@ std::optional<Outgoing> messageFor(const std::string& name, const ChannelCfg& cf
   } else if (name == "discord") {
     out.url = cfg.a;
     out.body["content"] = chat;
+    // Symbols and deck names may read "@everyone" or "<@&role>": Discord
+    // pings nobody for a message whose allowed mentions parse nothing.
+    out.body["allowed_mentions"] = Json{{"parse", Json::array()}};
   } else if (name == "slack") {
     out.url = cfg.a;
-    out.body["text"] = chat;
+    out.body["text"] = slackText(chat);
   } else if (name == "webhook") {
     out.url = cfg.a;
     out.body = record;

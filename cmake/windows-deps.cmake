@@ -2,8 +2,6 @@
 # build gets from its packages:
 # - nlohmann-json and fmt (header-only mode) from the build machine's headers,
 #   which are the same on either side;
-# - pugixml compiled from Debian's source package (scripts/setup.sh unpacks it
-#   into .deps/), the same version as Linux links;
 # - GoogleTest from Debian's source in /usr/src/googletest, and cpp-httplib
 #   (header-only) from Debian's source package for the tests' loopback servers.
 # The build machine's /usr/include is never put on the include path as a
@@ -25,14 +23,6 @@ target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE ${host_
 add_library(fmt::fmt INTERFACE IMPORTED)
 target_include_directories(fmt::fmt SYSTEM INTERFACE ${host_headers})
 target_compile_definitions(fmt::fmt INTERFACE FMT_HEADER_ONLY)
-
-set(pugixml_src ${TICKWELL_DEPS_DIR}/pugixml/src)
-if(NOT EXISTS ${pugixml_src}/pugixml.cpp)
-  message(FATAL_ERROR "${pugixml_src}/pugixml.cpp is missing: run scripts/setup.sh")
-endif()
-add_library(tickwell_pugixml STATIC ${pugixml_src}/pugixml.cpp)
-target_include_directories(tickwell_pugixml SYSTEM PUBLIC ${pugixml_src})
-add_library(pugixml::pugixml ALIAS tickwell_pugixml)
 
 set(httplib_dir ${TICKWELL_DEPS_DIR}/cpp-httplib)
 if(NOT EXISTS ${httplib_dir}/httplib.h)

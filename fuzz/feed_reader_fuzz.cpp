@@ -1,6 +1,6 @@
 // libFuzzer entry point for the feed reader: any bytes a server might send as
-// a feed, through character-set conversion, the entity pass, the XML parser,
-// item gathering, title cleaning, dates and the headline cut.
+// a feed, through character-set conversion, the entity pass, the lenient
+// markup reader, item gathering, title cleaning, dates and the headline cut.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>

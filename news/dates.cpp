@@ -104,16 +104,17 @@ struct Fields {
   int offsetMinutes = 0;
 };
 
-// The years a time point of the wall clock (nanoseconds from 1970 in 64
-// bits) can hold, whole; a date outside them is no date.
-constexpr int kFirstYear = 1678, kLastYear = 2261;
-
+// Every year of four digits is read. A date the wall clock (nanoseconds
+// from 1970 in 64 bits: 1677 to 2262) cannot hold reads as the earliest time
+// it holds, so the item counts as old rather than as undated.
 std::optional<WallTime> toTime(const Fields& f) {
-  if (f.year < kFirstYear || f.year > kLastYear) return std::nullopt;
   if (f.month < 1 || f.month > 12 || f.hour > 23 || f.minute > 59 || f.second > 59) return std::nullopt;
   year_month_day ymd{year{f.year}, month{static_cast<unsigned>(f.month)}, day{static_cast<unsigned>(f.day)}};
   if (f.day < 1 || !ymd.ok()) return std::nullopt;
-  auto t = sys_days{ymd} + hours{f.hour} + minutes{f.minute} + seconds{f.second} - minutes{f.offsetMinutes};
+  const sys_seconds t = sys_days{ymd} + hours{f.hour} + minutes{f.minute} + seconds{f.second} - minutes{f.offsetMinutes};
+  constexpr sys_seconds kEarliest = ceil<seconds>(WallTime::min());
+  constexpr sys_seconds kLatest = floor<seconds>(WallTime::max());
+  if (f.year < 1 || t < kEarliest || t > kLatest) return WallTime::min();
   return time_point_cast<WallTime::duration>(t);
 }
 

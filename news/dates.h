@@ -18,7 +18,9 @@ namespace tw::news {
 //   2025-03-04                         UTC midnight
 //   202503041430                       Korea Standard Time (UTC+9)
 // Month and weekday names are English abbreviations in any case; a zone
-// abbreviation this reader does not know counts as UTC.
+// abbreviation this reader does not know counts as UTC. Years run from 1 to
+// 9999; a date the wall clock cannot hold (before 1678, after 2261, year 0)
+// reads as WallTime::min(), older than anything.
 std::optional<WallTime> parseWhen(std::string_view text);
 
 // RFC 3339 in UTC with whole seconds: 2025-03-04T14:30:00Z.

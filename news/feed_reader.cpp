@@ -1,64 +1,15 @@
 #include "news/feed_reader.h"
 
-#include <pugixml.hpp>
-
-#include <cstring>
-#include <optional>
-
 #include "news/dates.h"
 #include "news/html_text.h"
+#include "news/markup_tree.h"
 #include "news/xml_prep.h"
 
 namespace tw::news {
 namespace {
 
-// The element's name without its namespace prefix.
-std::string_view localName(const pugi::xml_node& n) {
-  std::string_view name = n.name();
-  std::size_t colon = name.rfind(':');
-  return colon == std::string_view::npos ? name : name.substr(colon + 1);
-}
-
-bool named(const pugi::xml_node& n, std::string_view local) {
-  return n.type() == pugi::node_element && localName(n) == local;
-}
-
-// All the text inside an element, markup inside it read as its text. A walk
-// without recursion: feeds can nest elements as deep as they like.
-void appendText(const pugi::xml_node& n, std::string& out) {
-  pugi::xml_node cur = n.first_child();
-  while (cur) {
-    const pugi::xml_node_type type = cur.type();
-    if (type == pugi::node_pcdata || type == pugi::node_cdata) out += cur.value();
-    if (type == pugi::node_element && cur.first_child()) {
-      cur = cur.first_child();
-      continue;
-    }
-    while (!cur.next_sibling()) {
-      cur = cur.parent();
-      if (cur == n) return;
-    }
-    cur = cur.next_sibling();
-  }
-}
-
-// The text of an element that holds one piece of text and nothing else, as
-// most do; nothing otherwise. Saves gathering it into a string of its own.
-std::optional<std::string_view> soleText(const pugi::xml_node& n) {
-  pugi::xml_node only = n.first_child();
-  if (!only || only.next_sibling()) return std::nullopt;
-  const pugi::xml_node_type type = only.type();
-  if (type != pugi::node_pcdata && type != pugi::node_cdata) return std::nullopt;
-  return std::string_view(only.value());
-}
-
-std::string textOf(const pugi::xml_node& n) {
-  if (!n) return "";
-  if (auto sole = soleText(n)) return std::string(*sole);
-  std::string out;
-  appendText(n, out);
-  return out;
-}
+using Tree = MarkupTree;
+constexpr uint32_t kNone = MarkupTree::kNone;
 
 std::string_view trimSpace(std::string_view s) {
   auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
@@ -67,23 +18,33 @@ std::string_view trimSpace(std::string_view s) {
   return s;
 }
 
-std::string trimmedText(const pugi::xml_node& n) {
-  if (auto sole = soleText(n)) return validUtf8(trimSpace(*sole));
-  return validUtf8(trimSpace(textOf(n)));
+bool named(const Tree& t, uint32_t n, std::string_view local) {
+  return t.node(n).element && MarkupTree::localName(t.node(n)) == local;
 }
 
-pugi::xml_node child(const pugi::xml_node& parent, std::string_view local) {
-  for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling())
-    if (named(c, local)) return c;
-  return {};
+std::string trimmedText(const Tree& t, uint32_t n) { return validUtf8(trimSpace(t.textOf(n))); }
+
+// The elements of that name an item's fields are read from: its children,
+// or, when it has no child of the name (an element left open swallowed
+// them), the first of its descendants that has.
+std::vector<uint32_t> fieldElements(const Tree& t, uint32_t item, std::string_view local) {
+  std::vector<uint32_t> out;
+  for (uint32_t c = t.node(item).firstChild; c != kNone; c = t.node(c).next)
+    if (named(t, c, local)) out.push_back(c);
+  if (!out.empty()) return out;
+  for (uint32_t c = t.node(item).firstChild; c != kNone; c = t.following(c, item))
+    if (named(t, c, local)) {
+      out.push_back(c);
+      break;
+    }
+  return out;
 }
 
-// The text of the first child of that name that has any.
-std::string firstText(const pugi::xml_node& parent, std::string_view local) {
-  for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling()) {
-    if (!named(c, local)) continue;
-    std::string t = trimmedText(c);
-    if (!t.empty()) return t;
+// The text of the first of them that has any.
+std::string firstText(const Tree& t, uint32_t item, std::string_view local) {
+  for (uint32_t c : fieldElements(t, item, local)) {
+    std::string text = trimmedText(t, c);
+    if (!text.empty()) return text;
   }
   return "";
 }
@@ -98,80 +59,70 @@ void add(std::vector<FeedItem>& out, std::string title, std::string link, std::s
   out.push_back(std::move(item));
 }
 
-// One pass over the item's children: its title (the first <title>, even
-// when empty), and for link, guid, pubDate and date the first of each name
-// that has any text.
-void rssItem(const pugi::xml_node& n, std::vector<FeedItem>& out) {
-  pugi::xml_node title;
-  std::string link, guid, pubDate, date;
-  auto take = [](std::string& into, const pugi::xml_node& c) {
-    if (into.empty()) into = trimmedText(c);
-  };
-  for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
-    if (c.type() != pugi::node_element) continue;
-    const std::string_view name = localName(c);
-    if (name == "title") {
-      if (!title) title = c;
-    } else if (name == "link") {
-      take(link, c);
-    } else if (name == "guid") {
-      take(guid, c);
-    } else if (name == "pubDate") {
-      take(pubDate, c);
-    } else if (name == "date") {
-      take(date, c);
-    }
-  }
-  add(out, textOf(title), link.empty() ? std::move(guid) : std::move(link),
-      pubDate.empty() ? std::move(date) : std::move(pubDate));
+// Its title (the first <title>, even when empty), and for link, guid,
+// pubDate and date the first of each name that has any text.
+void rssItem(const Tree& t, uint32_t n, std::vector<FeedItem>& out) {
+  auto titles = fieldElements(t, n, "title");
+  std::string link = firstText(t, n, "link");
+  if (link.empty()) link = firstText(t, n, "guid");
+  std::string date = firstText(t, n, "pubDate");
+  if (date.empty()) date = firstText(t, n, "date");
+  add(out, titles.empty() ? "" : t.textOf(titles.front()), std::move(link), std::move(date));
 }
 
-void atomEntry(const pugi::xml_node& n, std::vector<FeedItem>& out) {
+void atomEntry(const Tree& t, uint32_t n, std::vector<FeedItem>& out) {
   std::string link;
-  for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
-    if (!named(c, "link")) continue;
-    std::string_view rel = trimSpace(c.attribute("rel").value());
+  for (uint32_t c : fieldElements(t, n, "link")) {
+    std::string_view rel = trimSpace(t.attribute(c, "rel"));
     if (rel.empty() || rel == "alternate") {
-      link = validUtf8(trimSpace(c.attribute("href").value()));
+      link = validUtf8(trimSpace(t.attribute(c, "href")));
       break;
     }
   }
-  std::string date = firstText(n, "published");
-  if (date.empty()) date = firstText(n, "updated");
-  add(out, textOf(child(n, "title")), std::move(link), std::move(date));
+  std::string date = firstText(t, n, "published");
+  if (date.empty()) date = firstText(t, n, "updated");
+  auto titles = fieldElements(t, n, "title");
+  add(out, titles.empty() ? "" : t.textOf(titles.front()), std::move(link), std::move(date));
 }
 
 }  // namespace
 
-Result<std::vector<FeedItem>> readFeed(std::string_view body) {
-  std::string doc = numericEntities(toUtf8(body));
-  pugi::xml_document xml;
-  // Parsed in place: the document text is ours. A parse error leaves the
-  // tree read up to the fault, which is all a feed broken after its items
-  // needs.
-  pugi::xml_parse_result parsed =
-      xml.load_buffer_inplace(doc.data(), doc.size(), pugi::parse_default, pugi::encoding_utf8);
-  pugi::xml_node root = xml.document_element();
-  if (!root) {
-    if (!parsed) return fail(std::string("not a feed: ") + parsed.description());
-    return fail("not a feed: no XML element");
-  }
-  std::string_view rootName = localName(root);
+Result<FeedRead> readFeedDocument(std::string_view body) {
+  const Tree t(numericEntities(toUtf8(body)));
+  const uint32_t root = t.root();
+  if (root == kNone) return fail("not a feed: no XML element");
+  const std::string_view rootName = MarkupTree::localName(t.node(root));
   if (rootName != "rss" && rootName != "RDF" && rootName != "feed")
-    return fail("not a feed: the document is <" + validUtf8(root.name()) + ">");
+    return fail("not a feed: the document is <" + validUtf8(t.node(root).name) + ">");
 
-  std::vector<FeedItem> items;
-  for (pugi::xml_node c = root.first_child(); c; c = c.next_sibling()) {
-    if (named(c, "channel")) {
-      for (pugi::xml_node i = c.first_child(); i; i = i.next_sibling())
-        if (named(i, "item")) rssItem(i, items);
-    } else if (named(c, "item")) {
-      rssItem(c, items);
+  // Items wherever an element left open put them, but never an item inside
+  // an item; only those read to their end (an item the text broke off in
+  // is left out).
+  FeedRead read;
+  read.cutShort = t.cutShort();
+  std::vector<uint32_t> rss, atom;
+  uint32_t c = t.node(root).firstChild;
+  while (c != kNone) {
+    const bool item = named(t, c, "item"), entry = named(t, c, "entry");
+    if (item || entry) {
+      if (t.node(c).finished) (item ? rss : atom).push_back(c);
+      // Past the item's inside: the next node after its subtree.
+      uint32_t n = c;
+      while (n != root && t.node(n).next == kNone) n = t.node(n).parent;
+      c = n == root ? kNone : t.node(n).next;
+      continue;
     }
+    c = t.following(c, root);
   }
-  for (pugi::xml_node c = root.first_child(); c; c = c.next_sibling())
-    if (named(c, "entry")) atomEntry(c, items);
-  return items;
+  for (uint32_t i : rss) rssItem(t, i, read.items);
+  for (uint32_t e : atom) atomEntry(t, e, read.items);
+  return read;
+}
+
+Result<std::vector<FeedItem>> readFeed(std::string_view body) {
+  auto read = readFeedDocument(body);
+  if (!read) return fail(read.error());
+  return std::move(read->items);
 }
 
 }  // namespace tw::news

@@ -11,12 +11,12 @@ Result<std::string> fetchBody(HttpClient& http, const std::string& address) {
   return std::move(res->body);
 }
 
-Result<std::vector<Headline>> fetchFeed(HttpClient& http, const std::string& address, WallTime now) {
+Result<FetchedFeed> fetchFeed(HttpClient& http, const std::string& address, WallTime now) {
   auto body = fetchBody(http, address);
   if (!body) return fail(body.error());
-  auto items = readFeed(*body);
-  if (!items) return fail(items.error());
-  return headlinesOf(*items, now);
+  auto read = readFeedDocument(*body);
+  if (!read) return fail(read.error());
+  return FetchedFeed{headlinesOf(read->items, now), read->items.size(), read->cutShort};
 }
 
 }  // namespace tw::news

@@ -19,7 +19,14 @@ inline constexpr std::chrono::milliseconds kFeedTimeout{20000};
 // answer fails). Any status but 200 is the error "HTTP " + status.
 Result<std::string> fetchBody(HttpClient& http, const std::string& address);
 
-// The feed's headlines at time now (see headlinesOf).
-Result<std::vector<Headline>> fetchFeed(HttpClient& http, const std::string& address, WallTime now);
+// One feed as fetched.
+struct FetchedFeed {
+  std::vector<Headline> heads;  // see headlinesOf
+  std::size_t items = 0;        // the items read, before the age filter and the cut
+  bool cutShort = false;        // the document broke off inside the channel or an item
+};
+
+// The feed's headlines at time now.
+Result<FetchedFeed> fetchFeed(HttpClient& http, const std::string& address, WallTime now);
 
 }  // namespace tw::news

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <thread>
 
+#include "base/case_fold.h"
 #include "base/log.h"
 #include "market/feed.h"
 #include "news/fetch.h"
+#include "news/html_text.h"
 
 namespace tw {
 namespace {
@@ -14,23 +18,30 @@ constexpr std::string_view kEcbName = "European Central Bank";
 // The ECB asks that reuse of its news name it as the source.
 constexpr std::string_view kEcbTag = "ECB · free at ecb.europa.eu";
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
+// Keywords and titles are compared case-folded: "übernahme" finds
+// "ÜBERNAHME der Bank" as "rate" finds "Rates".
 std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  auto spaceAt = [&](std::size_t i, std::size_t& next) {
+    next = i;
+    return news::isUnicodeSpace(news::nextCodePoint(s, next));
+  };
+  std::size_t next = 0;
+  while (!s.empty() && spaceAt(0, next)) s.remove_prefix(next);
+  // From the end: the start of the last code point, then whether it is a space.
+  while (!s.empty()) {
+    std::size_t start = s.size() - 1;
+    while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80 && s.size() - start < 4) --start;
+    if (!spaceAt(start, next) || next != s.size()) break;
+    s.remove_suffix(s.size() - start);
+  }
   return s;
 }
 
-// "rate, inflation" → {"rate", "inflation"}: lower case, trimmed, no empty ones.
+// "rate, inflation" → {"rate", "inflation"}: case-folded, trimmed of Unicode
+// white space, no empty ones.
 std::vector<std::string> keywordsOf(const std::string& text) {
   std::vector<std::string> out;
-  std::string all = lower(text);
+  const std::string all = foldCase(text);
   std::size_t start = 0;
   while (start <= all.size()) {
     std::size_t comma = all.find(',', start);
@@ -82,7 +93,45 @@ void NewsStore::follow(const std::vector<NewsFeed>& feeds) {
   }
 }
 
-bool NewsStore::pass(std::stop_token stop) {
+bool NewsStore::store(const std::string& address, Result<news::FetchedFeed> fetched) {
+  bool changed = false;
+  std::size_t keptOld = 0, hadItems = 0;
+  {
+    std::lock_guard lock(mu_);
+    got_[address] = clock_->mono();
+    if (fetched)
+      errs_.erase(address);
+    else
+      errs_[address] = fetched.error();
+    if (fetched) {
+      auto before = items_.find(address);
+      // A document that broke off with fewer items than the last good one
+      // is a fragment of the feed: the earlier headlines stay.
+      if (fetched->cutShort && before != items_.end() && fetched->items < before->second) {
+        keptOld = fetched->items;
+        hadItems = before->second;
+      } else {
+        std::vector<Headline>& stored = heads_[address];
+        // A change is a different count or a different newest headline; the
+        // list is replaced either way.
+        if (stored.size() != fetched->heads.size() ||
+            (!stored.empty() && stored.front().ID != fetched->heads.front().ID))
+          changed = true;
+        for (const auto& h : fetched->heads) links_[h.ID] = h.Link;
+        stored = std::move(fetched->heads);
+        items_[address] = fetched->items;
+      }
+    }
+  }
+  if (!fetched)
+    logf("[news] {}: {}", address, fetched.error());
+  else if (hadItems)
+    logf("[news] {}: the feed broke off after {} items ({} before); the earlier headlines are kept", address, keptOld,
+         hadItems);
+  return changed;
+}
+
+bool NewsStore::pass(std::stop_token stop, const std::function<void()>& changed) {
   std::vector<std::string> due;
   {
     std::lock_guard lock(mu_);
@@ -92,43 +141,78 @@ bool NewsStore::pass(std::stop_token stop) {
       if (got == got_.end() || now - got->second >= kRefetch) due.push_back(entry.first);
     }
   }
-  bool changed = false;
-  for (const auto& address : due) {
-    if (stop.stop_requested()) break;
-    Result<std::vector<Headline>> fetched =
-        http_ ? news::fetchFeed(*http_, address, clock_->now()) : Result<std::vector<Headline>>(fail("no network"));
-    {
-      std::lock_guard lock(mu_);
-      got_[address] = clock_->mono();
-      if (fetched)
-        errs_.erase(address);
-      else
-        errs_[address] = fetched.error();
-      if (fetched) {
-        std::vector<Headline>& stored = heads_[address];
-        // A change is a different count or a different newest headline; the
-        // list is replaced either way.
-        if (stored.size() != fetched->size() || (!stored.empty() && stored.front().ID != fetched->front().ID))
-          changed = true;
-        for (const auto& h : *fetched) links_[h.ID] = h.Link;
-        stored = std::move(*fetched);
+  if (due.empty()) return false;
+
+  // A few fetchers take the due feeds in turn; this thread hands on each
+  // change as soon as it is stored.
+  struct Progress {
+    std::mutex m;
+    std::condition_variable cv;
+    std::size_t next = 0, done = 0, started = 0;
+    bool changedSince = false, changedAny = false;
+  } progress;
+  auto fetcher = [&] {
+    for (;;) {
+      std::string address;
+      {
+        std::lock_guard lock(progress.m);
+        if (progress.next == due.size() || stop.stop_requested()) break;
+        address = due[progress.next++];
+        ++progress.started;
       }
+      Result<news::FetchedFeed> fetched = fail("no network");
+      try {
+        if (http_) fetched = news::fetchFeed(*http_, address, clock_->now());
+      } catch (const std::exception& e) {
+        fetched = fail(e.what());  // a failed fetch like any other, on a thread that must not end the program
+      }
+      const bool feedChanged = store(address, std::move(fetched));
+      {
+        std::lock_guard lock(progress.m);
+        ++progress.done;
+        if (feedChanged) progress.changedSince = progress.changedAny = true;
+      }
+      progress.cv.notify_all();
     }
-    if (!fetched) logf("[news] {}: {}", address, fetched.error());
+  };
+  std::vector<std::jthread> fetchers;
+  for (std::size_t k = 0; k < std::min(kFetchesAtOnce, due.size()); ++k) fetchers.emplace_back(fetcher);
+
+  std::unique_lock lock(progress.m);
+  for (;;) {
+    // Every fetch that was started is done, and no more will start.
+    const auto finished = [&] {
+      return progress.done == progress.started && (progress.next == due.size() || stop.stop_requested());
+    };
+    progress.cv.wait(lock, [&] { return progress.changedSince || finished(); });
+    if (progress.changedSince) {
+      progress.changedSince = false;
+      if (changed) {
+        lock.unlock();
+        changed();
+        lock.lock();
+      }
+      continue;
+    }
+    if (finished()) break;
   }
-  return changed;
+  const bool any = progress.changedAny;
+  lock.unlock();
+  fetchers.clear();  // joined: each has seen there is nothing left
+  return any;
 }
 
 void NewsStore::loop(std::stop_token stop) {
-  while (!stop.stop_requested()) {
-    if (pass(stop)) {
-      std::function<void()> hook;
-      {
-        std::lock_guard lock(mu_);
-        hook = onNews_;
-      }
-      if (hook) hook();
+  auto callHook = [this] {
+    std::function<void()> hook;
+    {
+      std::lock_guard lock(mu_);
+      hook = onNews_;
     }
+    if (hook) hook();
+  };
+  while (!stop.stop_requested()) {
+    pass(stop, callHook);
     // The pause ends early on a wake signal, or at once when one is pending.
     std::stop_source wake;
     {
@@ -172,7 +256,7 @@ std::vector<std::string> NewsStore::pick(const std::vector<NewsFeed>& feeds, con
   std::vector<std::string> keys;
   for (const auto& [h, feed] : found) {
     if (!kws.empty()) {
-      const std::string title = lower(h.Title);
+      const std::string title = foldCase(h.Title);
       if (std::none_of(kws.begin(), kws.end(), [&](const std::string& k) { return title.find(k) != std::string::npos; }))
         continue;
     }

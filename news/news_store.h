@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "decks/studio_line.h"
+#include "news/fetch.h"
 #include "news/headline.h"
 #include "news/publishers.h"
 #include "platform/clock.h"
@@ -35,15 +36,21 @@ class NewsStore {
   // looks for due feeds every pause, or at once when woken.
   static constexpr Millis kRefetch{300'000};
   static constexpr Millis kPause{30'000};
+  // Feeds fetched at once in a pass: a slow or silent feed holds up one
+  // fetch, not the others.
+  static constexpr std::size_t kFetchesAtOnce = 4;
 
   // Follows the built-in publishers and these feeds (those with an address).
   // A feed address not followed before wakes the fetch loop.
   void follow(const std::vector<NewsFeed>& feeds);
-  // The fetch loop: fetches every due feed in turn, calls the news hook
-  // after a pass that changed headlines, and pauses. Runs until stopped.
+  // The fetch loop: fetches the due feeds, a few at once, calls the news
+  // hook as soon as fetches of the pass changed headlines, and pauses. Runs
+  // until stopped.
   void loop(std::stop_token stop);
-  // One pass of the loop; true when any feed's headlines changed.
-  bool pass(std::stop_token stop = {});
+  // One pass of the loop; true when any feed's headlines changed. changed,
+  // when given, is called (without the lock) as fetches that changed
+  // headlines finish, while slower ones go on.
+  bool pass(std::stop_token stop = {}, const std::function<void()>& changed = {});
   // The "n:" keys of the feeds' headlines, newest first across the feeds,
   // only those whose title holds one of the comma-separated keywords (any
   // case) when there are keywords; each is stored in quotes first.
@@ -76,7 +83,10 @@ class NewsStore {
   std::map<std::string, std::string> links_;            // headline id → article address; never shrinks
   std::map<std::string, MonoTime> got_;                 // address → last fetch, successful or not
   std::map<std::string, std::string> errs_;             // address → why its last fetch failed
+  std::map<std::string, std::size_t> items_;            // address → items of the last fetch whose headlines were kept
   std::function<void()> onNews_;
+  // Stores one fetch's outcome; true when the feed's headlines changed.
+  bool store(const std::string& address, Result<news::FetchedFeed> fetched);
   // The wake signal: room for one. The loop's pause listens on wakeSource_.
   bool wakePending_ = false;
   std::stop_source wakeSource_;

@@ -14,7 +14,6 @@ inline constexpr std::size_t kIndexAnswerCap = 2 * kMiB;        // one chart of 
 inline constexpr std::size_t kServiceAnswerCap = 1 * kMiB;      // the program's own service endpoint
 inline constexpr std::size_t kFeedAnswerCap = 4 * kMiB;         // one news feed
 inline constexpr std::size_t kBrokerAnswerCap = 1 * kMiB;       // a broker's token or one stock's price
-inline constexpr std::size_t kChannelAnswerCap = 1 * kMiB;      // a message service's answer to one alert
 inline constexpr std::size_t kDefaultAnswerCap = 4 * kMiB;      // anything not named above
 
 }  // namespace tw

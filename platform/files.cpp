@@ -67,34 +67,55 @@ Result<std::optional<std::string>> readFileIfAny(const std::string& path, size_t
   return std::optional<std::string>(std::move(data));
 }
 
-Result<void> writeFileAtomic(const std::string& path, const std::string& data) {
-  std::string tmp = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(tmpCounter++);
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return fail(std::string("cannot write ") + path + ": " + std::strerror(errno));
+AtomicFile::AtomicFile(std::string path)
+    : path_(std::move(path)), tmp_(path_ + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(tmpCounter++)) {
+  fd_ = ::open(tmp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd_ < 0) error_ = errno;
+}
+
+AtomicFile::~AtomicFile() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    ::unlink(tmp_.c_str());
+  }
+}
+
+bool AtomicFile::write(std::string_view data) {
+  if (fd_ < 0 || error_) return false;
   size_t done = 0;
   while (done < data.size()) {
-    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    ssize_t n = ::write(fd_, data.data() + done, data.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      return fail(std::string("cannot write ") + path + ": " + std::strerror(err));
+      error_ = errno;
+      return false;
     }
     done += static_cast<size_t>(n);
   }
-  posix::fsync(fd);
-  ::close(fd);
+  return true;
+}
+
+Result<void> AtomicFile::commit() {
+  if (fd_ < 0 || error_) return fail(std::string("cannot write ") + path_ + ": " + std::strerror(error_ ? error_ : EBADF));
+  posix::fsync(fd_);
+  ::close(fd_);
+  fd_ = -1;
   {
     std::lock_guard lock(hookMutex);
-    if (beforeRename && !beforeRename(tmp)) return fail("write of " + path + " abandoned");
+    if (beforeRename && !beforeRename(tmp_)) return fail("write of " + path_ + " abandoned");
   }
-  if (posix::rename(tmp.c_str(), path.c_str()) != 0) {
+  if (posix::rename(tmp_.c_str(), path_.c_str()) != 0) {
     int err = errno;
-    ::unlink(tmp.c_str());
-    return fail(std::string("cannot replace ") + path + ": " + std::strerror(err));
+    ::unlink(tmp_.c_str());
+    return fail(std::string("cannot replace ") + path_ + ": " + std::strerror(err));
   }
   return {};
+}
+
+Result<void> writeFileAtomic(const std::string& path, const std::string& data) {
+  AtomicFile file(path);
+  file.write(data);
+  return file.commit();
 }
 
 Result<void> makeDirs(const std::string& path) {

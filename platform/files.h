@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/result.h"
 
@@ -20,6 +21,26 @@ Result<std::optional<std::string>> readFileIfAny(const std::string& path, size_t
 // Writes data to a temporary file in the same folder (mode 0644), flushes it
 // and renames it over path, so a crash never leaves half a file.
 Result<void> writeFileAtomic(const std::string& path, const std::string& data);
+
+// The same for a file written in parts: the parts go to a temporary file
+// beside path, which commit flushes and renames over path. Without a commit
+// the temporary file is removed and path stays as it was.
+class AtomicFile {
+ public:
+  explicit AtomicFile(std::string path);
+  ~AtomicFile();
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+
+  // False once any write failed (or the temporary file could not be made).
+  bool write(std::string_view data);
+  Result<void> commit();
+
+ private:
+  std::string path_, tmp_;
+  int fd_ = -1;
+  int error_ = 0;  // errno of the first failure
+};
 
 // Creates the folder and its parents with mode 0755.
 Result<void> makeDirs(const std::string& path);

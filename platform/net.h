@@ -25,6 +25,13 @@ struct HttpRequest {
   std::chrono::milliseconds timeout{10000};
   // A longer answer fails the request (see platform/answer_caps.h).
   std::size_t maxBody = kDefaultAnswerCap;
+  // Redirects are followed to https addresses only. Off for a request whose
+  // address was checked before it was sent (a message channel's, the
+  // broker's): a redirect is then its own 3xx answer, not followed.
+  bool followRedirects = true;
+  // Off: the answer's status and headers only, its body left unread (and
+  // never too large).
+  bool readBody = true;
 };
 
 struct HttpResponse {

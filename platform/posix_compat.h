@@ -30,6 +30,10 @@ inline void tzset() { ::_tzset(); }
 char* mkdtemp(char* pattern);
 // Reads at an offset; moves the file position (no caller relies on it).
 ssize_t pread(int fd, void* buf, std::size_t n, off_t offset);
+// Moves the file position to a 64-bit offset from the start; false on failure.
+inline bool seekTo(int fd, long long offset) { return ::_lseeki64(fd, offset, SEEK_SET) >= 0; }
+// The size of an open file in bytes, past 2 GiB too; -1 on failure.
+inline long long sizeOf(int fd) { return ::_filelengthi64(fd); }
 // The local time's offset from UTC in seconds, for a tm from localtime_r.
 long utcOffset(const std::tm& local);
 // rename() that replaces an existing file, as POSIX rename does.
@@ -52,6 +56,11 @@ using ::tzset;
 using ::pread;
 using ::rename;
 inline long utcOffset(const std::tm& local) { return local.tm_gmtoff; }
+inline bool seekTo(int fd, long long offset) { return ::lseek(fd, static_cast<off_t>(offset), SEEK_SET) >= 0; }
+inline long long sizeOf(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+}
 }  // namespace tw::posix
 #endif
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the Windows build needs on top of scripts/setup.sh: the
-# mingw-w64 cross-compiler, NSIS and Wine from Debian, pugixml's source from
-# Debian's source package, and the WebView2 SDK from NuGet. Quick when all is
+# mingw-w64 cross-compiler, NSIS and Wine from Debian, cpp-httplib's source
+# from Debian's source package, and the WebView2 SDK from NuGet. Quick when all is
 # there; scripts/build.sh windows runs it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,8 +10,7 @@ cd "$(dirname "$0")/.."
 packages=(g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev mingw-w64-tools nsis wine wine64 dpkg-dev)
 apt_install "${packages[@]}"
 
-# The Windows build compiles pugixml, and the tests' header-only cpp-httplib,
-# from Debian's source packages (Debian has no mingw build of either, and its
+# The tests' header-only cpp-httplib comes from Debian's source package (its
 # httplib.h is the declarations of a compiled library), so the apt lists need
 # the bookworm sources too. Unpacked into .deps/NAME, never committed.
 debian_source() {  # debian_source PACKAGE DIR FILE-THAT-MUST-EXIST
@@ -28,7 +27,6 @@ debian_source() {  # debian_source PACKAGE DIR FILE-THAT-MUST-EXIST
   # -m: the files are new to this tree, so builds that saw other headers redo their work.
   tar -xmf ".deps/$2-source/"*.orig.tar.* -C ".deps/$2" --strip-components=1
 }
-debian_source pugixml pugixml src/pugixml.cpp
 debian_source cpp-httplib cpp-httplib httplib.h
 
 # The WebView2 SDK (header and loader) for the Windows build, from NuGet.

@@ -10,9 +10,10 @@ packages=(
   cmake ninja-build g++ pkg-config ccache
   # core libraries
   libcurl4-openssl-dev libwebsockets-dev libssl-dev nlohmann-json3-dev libfmt-dev
-  libre2-dev libpugixml-dev
+  libre2-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libclang-rt-14-dev
+  libpugixml-dev  # the feed reader's benchmark baseline
   # the Linux desktop shell
   libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev libxrandr-dev libxext-dev libxi-dev
   libayatana-appindicator3-dev libnotify-dev libsecret-1-dev

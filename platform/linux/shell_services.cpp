@@ -25,17 +25,40 @@ Result<void> LinuxShell::setAutostart(bool on) {
 
 bool LinuxShell::autostartEnabled() { return autostartOn(autostartName_); }
 
+namespace {
+
+// The body as the notification server takes it: escaped for one that reads
+// markup in bodies ("body-markup"), as it is for one that shows it as text.
+std::string bodyForServer(const std::string& body) {
+  bool markup = false;
+  GList* caps = notify_get_server_caps();
+  for (GList* c = caps; c; c = c->next)
+    if (c->data && std::string_view(static_cast<const char*>(c->data)) == "body-markup") markup = true;
+  g_list_free_full(caps, g_free);
+  if (!markup) return body;
+  gchar* escaped = g_markup_escape_text(body.c_str(), static_cast<gssize>(body.size()));
+  std::string out = escaped ? escaped : "";
+  g_free(escaped);
+  return out;
+}
+
+}  // namespace
+
 Result<void> LinuxShell::notify(const std::string& id, const std::string& title, const std::string& body) {
   std::lock_guard lock(notifyM_);
   if (!notify_is_initted() && !notify_init(options_.name.empty() ? "Tickwell" : options_.name.c_str()))
     return fail("notifications are not available");
+  // The body is shown as markup by servers that read it so: symbols and deck
+  // names with "<" or "&" in them must stay text. The summary is plain text
+  // for every server.
+  const std::string shown = bodyForServer(body);
   // A notification with the same id replaces the one shown before. Only the
   // latest few are kept for that: a program that runs for weeks fires many.
   NotifyNotification*& n = notifications_[id];
   if (n) {
-    notify_notification_update(n, title.c_str(), body.c_str(), nullptr);
+    notify_notification_update(n, title.c_str(), shown.c_str(), nullptr);
   } else {
-    n = notify_notification_new(title.c_str(), body.c_str(), nullptr);
+    n = notify_notification_new(title.c_str(), shown.c_str(), nullptr);
     notificationOrder_.push_back(id);
     while (notificationOrder_.size() > kKeptNotifications) {
       auto oldest = notifications_.find(notificationOrder_.front());

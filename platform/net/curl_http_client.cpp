@@ -1,5 +1,6 @@
 // The HTTP client on libcurl: a time-out per request, TLS verification on,
-// redirects followed; one easy handle per request, or one kept by a session.
+// redirects followed to https only (or not at all, when the request says so);
+// one easy handle per request, or one kept by a session.
 #include <curl/curl.h>
 
 #include <cctype>
@@ -18,12 +19,18 @@ void initOnce() {
 struct Sink {
   std::string* body;
   size_t cap;
+  bool unread;  // the caller wants no body: the transfer ends at its first byte
   bool over = false;
+  bool stopped = false;
 };
 
 size_t onBody(char* data, size_t size, size_t count, void* user) {
   auto* sink = static_cast<Sink*>(user);
   size_t n = size * count;
+  if (sink->unread) {
+    sink->stopped = true;
+    return 0;  // curl ends the transfer; the status is already known
+  }
   if (sink->body->size() + n > sink->cap) {
     sink->over = true;
     return 0;  // curl ends the transfer
@@ -64,19 +71,20 @@ Result<HttpResponse> perform(CURL* curl, const HttpRequest& req) {
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
   curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(req.timeout.count()));
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  // A redirect may lead only to https: one to plain http fails the request.
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, req.followRedirects ? 1L : 0L);
   curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
   curl_easy_setopt(curl, CURLOPT_USERAGENT, "Tickwell/" TICKWELL_VERSION);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
-  Sink sink{&resp.body, req.maxBody};
+  Sink sink{&resp.body, req.maxBody, !req.readBody};
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
   // An announced length over the cap fails before anything is read.
-  curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(req.maxBody));
+  if (req.readBody) curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(req.maxBody));
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
   curl_easy_setopt(curl, CURLOPT_HEADERDATA, &resp.headers);
   CURLcode rc = curl_easy_perform(curl);
@@ -85,6 +93,7 @@ Result<HttpResponse> perform(CURL* curl, const HttpRequest& req) {
   curl_slist_free_all(list);
   if (sink.over || rc == CURLE_FILESIZE_EXCEEDED)
     return fail("the answer is larger than " + std::to_string(req.maxBody / kMiB) + " MiB");
+  if (rc == CURLE_WRITE_ERROR && sink.stopped) return resp;  // the body was not wanted
   if (rc != CURLE_OK) return fail(curl_easy_strerror(rc));
   return resp;
 }

@@ -130,7 +130,7 @@ TEST_F(EvaluationTest, TheHourlyGateHoldsAcrossARestart) {
   make();
   {
     std::lock_guard lock(al->mu);
-    EXPECT_FALSE(al->state["1|h2|BTC"].seen);
+    EXPECT_FALSE(al->edges["1|h2|c:BTC"].seen);
   }
   price("c:BTC", 99);
   passAfter(91s);
@@ -243,6 +243,91 @@ TEST_F(EvaluationTest, WhichSymbolsARuleWatches) {
   EXPECT_FALSE(al->state.count("1|off|BTC"));
 }
 
+// A crypto deck set to show both prices carries one coin twice: in dollars
+// and on a won market. Each price has its own edge; the rule's frequency
+// gate and once-flag stay the symbol's, whichever market crosses.
+TEST_F(EvaluationTest, OneCoinOnTwoMarketsOfALineHasAnEdgePerMarket) {
+  {
+    std::lock_guard lock(m);
+    layout[1].Keys = {"c:BTC", "x:upbit/KRW:BTC", "c:ETH"};
+  }
+  struct Case {
+    const char* freq;
+    int secondCrossings;  // alerts of the won price's own crossing right after the dollar one
+  } cases[] = {{"Every time", 1}, {"Once per hour", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.freq);
+    restartClean();
+    AlertRule r = upRule("BTC", 100000, "both");
+    r.Freq = c.freq;
+    setRules({r});
+    price("c:BTC", 99000);
+    price("x:upbit/KRW:BTC", 140000000, "crypto", "KRW");  // above the level all along
+    passAfter(91s);
+    for (int i = 0; i < 6; ++i) passAfter(1s);
+    EXPECT_TRUE(alertEvents().empty()) << "no price moved";
+
+    price("c:BTC", 100500);
+    passAfter(1s);
+    ASSERT_EQ(alertEvents().size(), 1u);
+    EXPECT_EQ(alertEvents()[0]["key"], "1|both|BTC");
+    EXPECT_EQ(alertEvents()[0]["ccy"], "USD");
+
+    price("x:upbit/KRW:BTC", 90000, "crypto", "KRW");
+    passAfter(1s);
+    price("x:upbit/KRW:BTC", 140000000, "crypto", "KRW");
+    passAfter(1s);
+    EXPECT_EQ(alertEvents().size(), 1u + c.secondCrossings);
+  }
+}
+
+// "Only once" entries of earlier runs name the line, the rule and the symbol:
+// they hold for every market of that symbol.
+TEST_F(EvaluationTest, EarlierOnceEntriesHoldForEveryMarketOfTheSymbol) {
+  {
+    std::lock_guard lock(m);
+    layout[1].Keys = {"c:BTC", "x:upbit/KRW:BTC"};
+  }
+  dir.write(kOnceFile, R"({"1|once|BTC":true})");
+  make();
+  AlertRule r = upRule("BTC", 100, "once");
+  r.Freq = "Only once";
+  setRules({r});
+  price("c:BTC", 99);
+  price("x:upbit/KRW:BTC", 99, "crypto", "KRW");
+  passAfter(91s);
+  price("c:BTC", 101);
+  price("x:upbit/KRW:BTC", 101, "crypto", "KRW");
+  passAfter(1s);
+  EXPECT_TRUE(alertEvents().empty());
+}
+
+// The hold counts 90 seconds of the program's own running: a wall clock set
+// back (or forward) after start neither stretches nor ends it.
+TEST_F(EvaluationTest, TheHoldIgnoresStepsOfTheWallClock) {
+  struct Case {
+    const char* what;
+    std::chrono::minutes step;
+    std::chrono::seconds crossingAt;
+    bool fires;
+  } cases[] = {
+      {"set back an hour, crossing after 92 s", -60min, 92s, true},
+      {"set forward an hour, crossing after 2 s", 60min, 2s, false},
+      {"no step, crossing after 92 s", 0min, 92s, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    restartClean();
+    setRules({upRule("BTC", 100, "h")});
+    clock->setWall(clock->now() + c.step);
+    price("c:BTC", 99);
+    passAfter(c.crossingAt - 1s);
+    price("c:BTC", 101);
+    passAfter(1s);
+    EXPECT_EQ(alertEvents().size(), c.fires ? 1u : 0u);
+  }
+}
+
 TEST_F(EvaluationTest, ADeckNotOnTheBarIsSilent) {
   make();
   setRules({upRule("BTC", 100, "s1")});
@@ -257,6 +342,7 @@ TEST_F(EvaluationTest, ADeckNotOnTheBarIsSilent) {
   EXPECT_TRUE(alertEvents().empty());
   std::lock_guard lock(al->mu);
   EXPECT_TRUE(al->state.empty()) << "its rules are not even evaluated";
+  EXPECT_TRUE(al->edges.empty()) << "its rules are not even evaluated";
 }
 
 TEST_F(EvaluationTest, TheLastOwnedLineOfTheSlotCarriesIt) {

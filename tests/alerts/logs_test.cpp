@@ -84,7 +84,7 @@ TEST(AlertLogs, AnAppendAfterARecordWithoutItsLineFeedKeepsIt) {
 
 TEST(AlertLogs, ReportSkipsTestRecordsAndLinesThatAreNoRecords) {
   test::TempDir dir;
-  EXPECT_EQ(Json(readReport(dir.str())).dump(), R"({"alerts":[],"changes":[],"since":""})");
+  EXPECT_EQ(Json(readReport(dir.str())).dump(), R"({"alerts":[],"changes":[],"since":"","partial":false})");
 
   std::string alerts;
   alerts += Json(firedAt("2027-01-15T09:00:00+09:00", "TEST")).dump() + "\n";
@@ -145,6 +145,83 @@ TEST(AlertLogs, PruneCountsCalendarDaysAndDropsATornTail) {
   // Exactly 30 calendar days old stays; a second older goes; the torn last
   // line of a crashed append goes with the rewrite.
   EXPECT_EQ(dir.read(kAlertLog), edge + "\n");
+}
+
+// A log past any size the readers might cap: records, 600 MiB of nothing
+// (a hole, so the test writes little), records. The gates are seeded from
+// both ends; the report reads the newest part and says it left the rest.
+TEST(AlertLogs, ALogOfAnySizeIsReadAPartAtATime) {
+  test::TempDir dir;
+  const std::string path = dir.file(kAlertLog);
+  const std::string early = Json(firedAt("2027-01-10T08:00:00+09:00", "ETH")).dump() + "\n";
+  const std::string late = Json(firedAt("2027-01-15T08:00:00+09:00", "BTC")).dump() + "\n";
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << early << "\n";
+    out.seekp(600ll << 20, std::ios::cur);  // a hole: a line of NUL bytes when read
+    out << "\n" << late;
+  }
+  ASSERT_GT(std::filesystem::file_size(path), 600ull << 20);
+
+  Alerter al(dir.str(), std::make_shared<fake::ManualClock>(localAt(2027, 1, 15, 12, 0, 0)), nullptr);
+  {
+    std::lock_guard lock(al.mu);
+    EXPECT_EQ(al.state["1|a1|ETH"].last, localAt(2027, 1, 10, 8, 0, 0));
+    EXPECT_EQ(al.state["1|a1|BTC"].last, localAt(2027, 1, 15, 8, 0, 0));
+  }
+  auto r = al.reportData();
+  ASSERT_EQ(r.Alerts.size(), 1u);
+  EXPECT_EQ(r.Alerts[0].Sym, "BTC");
+  EXPECT_TRUE(r.Partial);
+  EXPECT_EQ(Json(r)["partial"], true);
+  EXPECT_EQ(r.Since, "2027-01-15T08:00:00+09:00") << "the first record read";
+}
+
+TEST(AlertLogs, TheReportReadsTheNewestPartOfEachLog) {
+  test::TempDir dir;
+  std::string alerts;
+  for (int d = 10; d < 16; ++d)
+    alerts += Json(firedAt("2027-01-" + std::to_string(d) + "T08:00:00+09:00", "BTC")).dump() + "\n";
+  const size_t line = alerts.size() / 6;
+  dir.write(kAlertLog, alerts);
+  dir.write(kChangeLog, R"({"time":"2027-01-15T09:00:00+09:00","mk":"CR","deck":"Top","sym":"PEPE","kind":"in"})" "\n");
+  struct Case {
+    uint64_t tail;
+    size_t alerts;
+    bool partial;
+  } cases[] = {
+      {alerts.size(), 6, false},         {alerts.size() - 1, 5, true}, {2 * line, 2, true},
+      {2 * line + 1, 2, true},           {2 * line - 1, 1, true},      {1u << 30, 6, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tail);
+    auto r = readReport(dir.str(), c.tail);
+    EXPECT_EQ(r.Alerts.size(), c.alerts);
+    EXPECT_EQ(r.Partial, c.partial);
+    ASSERT_EQ(r.Changes.size(), 1u);
+    if (!r.Alerts.empty()) {
+      EXPECT_EQ(r.Alerts.back().Time, "2027-01-15T08:00:00+09:00");
+    }
+  }
+}
+
+// Lines far longer than any record are no records: the readers pass over
+// them, pruning keeps them as they are; the records around them count.
+TEST(AlertLogs, LinesLongerThanAnyRecordArePassedOverAndKept) {
+  test::TempDir dir;
+  const WallTime now = localAt(2027, 6, 30, 12, 0, 0);
+  const std::string old = Json(firedAt(rfc3339(now - 40 * 24h), "OLD")).dump();
+  const std::string recent = Json(firedAt(rfc3339(now - 1h), "NEW")).dump();
+  const std::string longLine(3 * kMaxLogLine + 17, 'z');
+  const std::string text = old + "\n" + longLine + "\n" + recent + "\n" + longLine;
+  dir.write(kAlertLog, text);
+  EXPECT_EQ(linesOf(dir.file(kAlertLog)), (std::vector<std::string>{old, recent}));
+  auto longOnes = readLines(dir.file(kAlertLog), [](std::string_view) {});
+  ASSERT_TRUE(longOnes.ok());
+  EXPECT_EQ(*longOnes, 2u);
+  Alerter al(dir.str(), std::make_shared<fake::ManualClock>(now), nullptr);
+  al.prune("30");
+  EXPECT_EQ(dir.read(kAlertLog), longLine + "\n" + recent + "\n" + longLine + "\n");
 }
 
 TEST(AlertLogs, DeckChangesOfRuleDecks) {

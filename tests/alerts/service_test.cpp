@@ -150,7 +150,7 @@ TEST_F(AlertService, BoundOperations) {
   ASSERT_TRUE(call("OpenDataFolder").ok());
   EXPECT_EQ(fake.shell->openedFolders(), std::vector<std::string>{dir.file("Tickwell")});
 
-  EXPECT_EQ(call("ReportData").valueOr(Json()).dump(), R"({"alerts":[],"changes":[],"since":""})");
+  EXPECT_EQ(call("ReportData").valueOr(Json()).dump(), R"({"alerts":[],"changes":[],"since":"","partial":false})");
 }
 
 TEST_F(AlertService, KeepPrunesAtStartAndWhenSet) {

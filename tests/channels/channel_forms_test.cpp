@@ -153,7 +153,7 @@ TEST(ChannelMessages, EachServiceGetsItsOwnForm) {
       {"discord",
        {"https://discord.com/api/webhooks/1/t", ""},
        "https://discord.com/api/webhooks/1/t",
-       R"({"content":")" + bell + f.Text + R"("})"},
+       R"({"content":")" + bell + f.Text + R"(","allowed_mentions":{"parse":[]}})"},
       {"slack",
        {"https://hooks.slack.com/services/T/B/x", ""},
        "https://hooks.slack.com/services/T/B/x",
@@ -168,6 +168,26 @@ TEST(ChannelMessages, EachServiceGetsItsOwnForm) {
   }
   EXPECT_FALSE(messageFor("email", {"x", ""}, f, "https://api.telegram.org"));
   EXPECT_FALSE(messageFor("whatsapp", {"https://x.example", ""}, f, "https://api.telegram.org"));
+}
+
+// Symbols and deck names come from decks others share: whatever they hold
+// reaches the chat as text, pinging nobody.
+TEST(ChannelMessages, MentionsAndMarkupInOutsideTextStayText) {
+  Fired f = record();
+  f.Text = "@everyone <!channel> <@U42> crossed above 1 & <b>x</b> \xC2\xB7 @here";
+  const std::string bell = "\xF0\x9F\x94\x94 ";
+  auto discord = messageFor("discord", {"https://discord.com/api/webhooks/1/t", ""}, f, "");
+  ASSERT_TRUE(discord);
+  EXPECT_EQ(discord->body["content"], bell + f.Text) << "Discord's text is left as it is";
+  EXPECT_EQ(discord->body["allowed_mentions"].dump(), R"({"parse":[]})");
+  auto slack = messageFor("slack", {"https://hooks.slack.com/services/T/B/x", ""}, f, "");
+  ASSERT_TRUE(slack);
+  EXPECT_EQ(slack->body["text"],
+            bell + "@everyone &lt;!channel&gt; &lt;@U42&gt; crossed above 1 &amp; &lt;b&gt;x&lt;/b&gt; \xC2\xB7 @here");
+  auto telegram = messageFor("telegram", {"1:a", "42"}, f, "https://api.telegram.org");
+  ASSERT_TRUE(telegram);
+  EXPECT_EQ(telegram->body["text"], bell + f.Text) << "Telegram reads plain text without a parse mode";
+  EXPECT_FALSE(telegram->body.contains("parse_mode"));
 }
 
 TEST(ChannelMessages, TelegramTokenStaysOneSegmentOfThePath) {

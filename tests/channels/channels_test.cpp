@@ -115,7 +115,7 @@ TEST_F(ChannelsTest, SetUpSendsATestInEachServicesForm) {
       {"telegram", "  123456:AbC-dE_f\n", " 42 ", "123456:AbC-dE_f", "/bot123456:AbC-dE_f/sendMessage",
        R"({"chat_id":"42","text":")" + kBell + kTestText + R"("})"},
       {"discord", discord, "", discord, discord.substr(server.base().size()),
-       R"({"content":")" + kBell + kTestText + R"("})"},
+       R"({"content":")" + kBell + kTestText + R"(","allowed_mentions":{"parse":[]}})"},
       {"slack", " " + slack + " ", "", slack, slack.substr(server.base().size()),
        R"({"text":")" + kBell + kTestText + R"("})"},
       {"webhook", hook, "ignored", hook, hook.substr(server.base().size()), ""},
@@ -155,6 +155,7 @@ TEST_F(ChannelsTest, SendErrors) {
   const std::string discord = server.addDiscordHook();
   const std::string slack = server.addSlackHook();
   const std::string hook = server.addPlainHook();
+  const std::string otherHook = server.addPlainHook();  // where redirects point: it would take them
   const std::string refused = test::unreachableBase();
   server.addBot("123456:AbC-dE_f", "42");
   const std::string tg = "/bot";
@@ -204,6 +205,13 @@ TEST_F(ChannelsTest, SendErrors) {
       {"redirect not followed to success", "webhook", hook, "",
        [&] { server.answer(wh, 300, "", "text/plain"); },
        "webhook answered 300 \xE2\x80\x94 check the token or address", 1},
+      // The address was checked, the place it redirects to was not: never followed.
+      {"redirect to plain http", "webhook", hook, "", [&] { server.redirect(wh, 307, slack); },
+       "webhook answered 307 \xE2\x80\x94 check the token or address", 1},
+      {"redirect", "discord", discord, "", [&] { server.redirect(dc, 308, otherHook); },
+       "discord answered 308 \xE2\x80\x94 check the token or address", 1},
+      {"redirect", "telegram", "123456:AbC-dE_f", "42", [&] { server.redirect(tg, 302, otherHook); },
+       "telegram answered 302 \xE2\x80\x94 check the token or address", 1},
       {"rate limit", "webhook", hook, "", [&] { server.rateLimit(wh, 5); },
        "webhook answered 429 \xE2\x80\x94 check the token or address", 1},
       {"refused", "webhook", refused + "/in", "", nullptr, "couldn't reach webhook", 0},
@@ -278,6 +286,35 @@ TEST_F(ChannelsTest, FailedSetUpLeavesTheChannelAsItWas) {
   // The channel that was set up before still works.
   EXPECT_TRUE(ch->test("telegram").ok());
   EXPECT_TRUE(ch->test("discord").ok());
+}
+
+// Below 300 is success whatever the body: it is not read, so a service that
+// answers with a long page sends no failure back, nor rolls a set-up back.
+TEST_F(ChannelsTest, ASuccessWithALongAnswerIsASuccess) {
+  const std::string hook = server.addPlainHook();
+  const std::string slack = server.addSlackHook();
+  const std::string big(2 * kMiB + 5, 'x');
+  server.answer("/hook/", 200, big, "text/html");
+  server.answer("/services/", 201, big, "text/plain");
+  auto r = ch->set("webhook", hook, "");
+  EXPECT_TRUE(r.ok()) << r.error();
+  EXPECT_TRUE(stored("webhook"));
+  r = ch->set("slack", slack, "");
+  EXPECT_TRUE(r.ok()) << r.error();
+  EXPECT_TRUE(stored("slack"));
+}
+
+// A set-up whose test is redirected leaves nothing stored, and the place it
+// pointed to got nothing.
+TEST_F(ChannelsTest, ARedirectedSetUpIsRolledBack) {
+  const std::string hook = server.addPlainHook();
+  const std::string elsewhere = server.addPlainHook();
+  server.redirect(hook.substr(server.base().size()), 307, elsewhere);
+  auto r = ch->set("webhook", hook, "");
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error(), "webhook answered 307 \xE2\x80\x94 check the token or address");
+  EXPECT_FALSE(stored("webhook"));
+  EXPECT_TRUE(server.receivedAt(elsewhere.substr(server.base().size())).empty());
 }
 
 TEST_F(ChannelsTest, ACredentialStoreThatRefusesTheWrite) {

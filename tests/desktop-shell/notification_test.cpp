@@ -2,6 +2,8 @@
 // notification with the same id replaces the one shown before.
 #include <gio/gio.h>
 
+#include <atomic>
+
 #include "shell_fixture.h"
 
 namespace tw::test {
@@ -27,10 +29,16 @@ struct FakeServer {
   std::mutex m;
   std::vector<Shown> shown;
   guint32 next = 0;
+  bool markup = false;  // advertises "body-markup"
 
   static void onCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
                      GVariant* params, GDBusMethodInvocation* call, gpointer self) {
-    auto* s = static_cast<FakeServer*>(self);
+    (void)self;
+    FakeServer* s = current().load();
+    if (!s) {
+      g_dbus_method_invocation_return_value(call, nullptr);
+      return;
+    }
     std::string name = method;
     if (name == "Notify") {
       const gchar *app, *icon, *summary, *body;
@@ -47,14 +55,30 @@ struct FakeServer {
     } else if (name == "GetServerInformation") {
       g_dbus_method_invocation_return_value(call, g_variant_new("(ssss)", "fake", "tickwell", "1", "1.2"));
     } else if (name == "GetCapabilities") {
-      const gchar* caps[] = {"body", nullptr};
+      std::lock_guard lock(s->m);
+      const gchar* caps[] = {"body", s->markup ? "body-markup" : nullptr, nullptr};
       g_dbus_method_invocation_return_value(call, g_variant_new("(^as)", caps));
     } else {
       g_dbus_method_invocation_return_value(call, nullptr);
     }
   }
 
+  // The server that answers: the name and object stay registered for the
+  // life of the process, so a later test's server takes over the calls.
+  static std::atomic<FakeServer*>& current() {
+    static std::atomic<FakeServer*> server{nullptr};
+    return server;
+  }
+  ~FakeServer() {
+    FakeServer* self = this;
+    current().compare_exchange_strong(self, nullptr);
+  }
+
   bool start() {
+    static bool registered = false;
+    current() = this;
+    if (registered) return true;
+    registered = true;
     GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
     if (!bus) return false;
     GDBusNodeInfo* info = g_dbus_node_info_new_for_xml(kServerXml, nullptr);
@@ -104,6 +128,37 @@ TEST_F(NotificationTest, ShownThroughTheServerAndReplacedBySameId) {
     EXPECT_EQ(server.shown[1].replaces, 0u);
     EXPECT_EQ(server.shown[2].replaces, server.shown[0].id) << "the same id should replace the shown notification";
     EXPECT_EQ(server.shown[2].body, "above 101 000");
+  });
+}
+
+// A symbol or deck name with "<" or "&" in it: a server that reads markup in
+// bodies gets it escaped, one that shows bodies as text gets it as it is;
+// the summary is text for every server.
+TEST_F(NotificationTest, OutsideTextIsNeverTakenForMarkup) {
+  FakeServer server;
+  runShell([&] {
+    bool started = false;
+    shell->runOnUi([&] { started = server.start(); });
+    ASSERT_TRUE(started);
+    const std::string title = "Tickwell \xC2\xB7 <b>A&B</b>";
+    const std::string body = "<b>A&B</b> crossed above 1 \xC2\xB7 now 2 (+0.00%) \xC2\xB7 R&D <i>deck</i>";
+    {
+      std::lock_guard lock(server.m);
+      server.markup = true;
+    }
+    ASSERT_TRUE(shell->notify("m-1", title, body).ok());
+    {
+      std::lock_guard lock(server.m);
+      server.markup = false;
+    }
+    ASSERT_TRUE(shell->notify("m-2", title, body).ok());
+    std::lock_guard lock(server.m);
+    ASSERT_EQ(server.shown.size(), 2u);
+    EXPECT_EQ(server.shown[0].summary, title);
+    EXPECT_EQ(server.shown[0].body,
+              "&lt;b&gt;A&amp;B&lt;/b&gt; crossed above 1 \xC2\xB7 now 2 (+0.00%) \xC2\xB7 R&amp;D &lt;i&gt;deck&lt;/i&gt;");
+    EXPECT_EQ(server.shown[1].summary, title);
+    EXPECT_EQ(server.shown[1].body, body);
   });
 }
 

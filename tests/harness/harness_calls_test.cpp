@@ -131,7 +131,7 @@ TEST_F(HarnessCalls, MoveTheWallClockAheadAndSetACoinsPrice) {
   const MonoTime mono = clock.mono();
   ASSERT_TRUE(call("harness.skipTime", {91000}));
   EXPECT_EQ(clock.now() - before, Millis{91000});
-  EXPECT_EQ(clock.mono(), mono) << "loops keep their pace";
+  EXPECT_EQ(clock.mono() - mono, Millis{91000}) << "the start hold of alerts counts on the monotonic clock";
   EXPECT_FALSE(call("harness.skipTime", {-1}));
 
   EXPECT_EQ(call("harness.price", {"BTC", 101}).error(), "harness.price: there is no quote store yet");

@@ -207,7 +207,7 @@ int check(const std::string& root) {
   }
   // alerts.jsonl: every line that ends in a line feed is one whole record;
   // a last line without one may be torn, and the readers pass it over.
-  if (auto text = readFile(joinPath(dir, kAlertLog), kMaxLogBytes)) {
+  if (auto text = readFile(joinPath(dir, kAlertLog), 512u << 20)) {
     size_t from = 0, whole = 0, torn = 0;
     while (from < text->size()) {
       size_t nl = text->find('\n', from);

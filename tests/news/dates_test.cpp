@@ -68,11 +68,36 @@ TEST(ParseWhen, RefusesWhatIsNoDate) {
            "20250304143",                      // eleven digits
            "2025030414300",                    // thirteen
            "202503041460",
-           "0416-03-04T14:30:00.5+09:00",     // beyond what the clock holds (found by fuzzing)
-           "9999-12-31T23:59:59Z",
-           "Tue, 04 Mar 0416 14:30:00 +0000",
+           "10000-01-01",
+           "-001-01-01",
        })
     EXPECT_EQ(parseWhen(text), std::nullopt) << text;
+}
+
+// Every year from 1 to 9999 is a date; one the wall clock cannot hold is
+// older than any other, so its item is dropped as old instead of taking the
+// time of each fetch.
+TEST(ParseWhen, DatesTheClockCannotHoldAreOlderThanAny) {
+  const WallTime oldest = WallTime::min();
+  struct {
+    const char* text;
+    WallTime want;
+  } cases[] = {
+      {"0001-01-01", oldest},
+      {"0001-01-01T00:00:00Z", oldest},
+      {"0000-01-01", oldest},
+      {"0416-03-04T14:30:00.5+09:00", oldest},  // found by fuzzing
+      {"Tue, 04 Mar 0416 14:30:00 +0000", oldest},
+      {"Mon, 01 Jan 0001 00:00:00 GMT", oldest},
+      {"000101010000", oldest},
+      {"1677-09-21", oldest},
+      {"2262-04-12", oldest},
+      {"9999-12-31T23:59:59Z", oldest},
+      {"Fri, 31 Dec 9999 23:59:59 +0000", oldest},
+      {"1678-01-01", utc(1678, 1, 1)},
+      {"2261-12-31T23:59:59Z", utc(2261, 12, 31, 23, 59, 59)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parseWhen(c.text), c.want) << c.text;
 }
 
 TEST(ParseWhen, WritesRfc3339InUtc) {

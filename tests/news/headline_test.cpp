@@ -60,6 +60,7 @@ TEST(HeadlinesOf, DropsOldItemsSortsNewestFirstAndKeepsFive) {
       item("three days", now - std::chrono::hours(72)),
       item("four days", now - std::chrono::hours(96)),
       item("a week from now", now + std::chrono::hours(7 * 24)),
+      item("year 1", WallTime::min()),
   };
   auto heads = headlinesOf(items, now);
   std::vector<std::string> titles;

@@ -148,6 +148,99 @@ TEST(FeedReader, BrokenBytesBecomeReplacementCharacters) {
   EXPECT_EQ((*items)[0].link, "https://x.example/\uFFFD");
 }
 
+// Markup errors as publishers' templates make them: the reader reads past
+// each, as browsers do, and every item after the error is there.
+TEST(FeedReader, ReadsPastMarkupErrorsPartWay) {
+  const std::string item2 = "<item><title>Two</title><link>https://x.example/2</link></item>";
+  const std::string item3 = "<item><title>Three</title><link>https://x.example/3</link></item>";
+  struct Case {
+    const char* what;
+    std::string doc;
+    std::vector<std::pair<std::string, std::string>> items;  // title, link
+  } cases[] = {
+      {"an unescaped <br> in item 1 of 3",
+       "<rss><channel><item><title>One</title><description>a<br>b</description><br>"
+       "<link>https://x.example/1</link></item>" + item2 + item3 + "</channel></rss>",
+       {{"One", "https://x.example/1"}, {"Two", "https://x.example/2"}, {"Three", "https://x.example/3"}}},
+      {"a bare < in a title", "<rss><channel><item><title>1 < 2</title><link>https://x.example/1</link></item>" + item2 +
+                                  "</channel></rss>",
+       {{"1 < 2", "https://x.example/1"}, {"Two", "https://x.example/2"}}},
+      {"a bare & and an unknown entity", "<rss><channel><item><title>R&D &bogus; up</title></item>" + item2 +
+                                             "</channel></rss>",
+       {{"R&D &bogus; up", ""}, {"Two", "https://x.example/2"}}},
+      {"an unquoted href",
+       "<feed><entry><title>A</title><link href=https://x.example/a rel=alternate></entry>"
+       "<entry><title>B</title><link href='https://x.example/b'/></entry></feed>",
+       {{"A", "https://x.example/a"}, {"B", "https://x.example/b"}}},
+      {"an unquoted href ending in a slash",
+       "<feed><entry><link href=https://x.example/a/><title>A</title></entry>"
+       "<entry><title>B</title></entry></feed>",
+       {{"A", "https://x.example/a/"}, {"B", ""}}},
+      {"a missing </item>",
+       "<rss><channel><item><title>One</title><link>https://x.example/1</link>" + item2 + item3 + "</channel></rss>",
+       {{"One", "https://x.example/1"}, {"Two", "https://x.example/2"}, {"Three", "https://x.example/3"}}},
+      {"an element left open before the items",
+       "<rss><channel><image><url>https://x.example/logo.png</url>" + item2 + item3 + "</channel></rss>",
+       {{"Two", "https://x.example/2"}, {"Three", "https://x.example/3"}}},
+      {"a stray end tag", "<rss><channel></div><item><title>One</title></item></span>" + item2 + "</channel></rss>",
+       {{"One", ""}, {"Two", "https://x.example/2"}}},
+      {"a tag without its >", "<rss><channel><item><title>One</title><link>https://x.example/1</link</item>" + item2 +
+                                  "</channel></rss>",
+       {{"One", "https://x.example/1"}, {"Two", "https://x.example/2"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto read = readFeedDocument(c.doc);
+    ASSERT_TRUE(read.ok()) << read.error();
+    EXPECT_FALSE(read->cutShort);
+    std::vector<std::pair<std::string, std::string>> got;
+    for (const auto& item : read->items) got.emplace_back(item.title, item.link);
+    EXPECT_EQ(got, c.items);
+  }
+}
+
+// Only the end of the text stops the reader: the item it cuts is left out,
+// and the document says it broke off.
+TEST(FeedReader, ADocumentCutShortKeepsItsWholeItemsAndSaysSo) {
+  const std::string head = "<rss><channel><item><title>One</title></item><item><title>Two</title></item>";
+  struct Case {
+    const char* what;
+    std::string doc;
+    size_t items;
+    bool cutShort;
+  } cases[] = {
+      {"inside an item", head + "<item><title>Thr", 2, true},
+      {"inside a tag", head + "<item><title", 2, true},
+      {"inside an attribute", head + "<item><link href=\"https://x.exa", 2, true},
+      {"inside a comment", head + "<!-- more ", 2, true},
+      {"inside CDATA", head + "<item><title><![CDATA[Thr", 2, true},
+      {"between items", head, 2, true},
+      {"after the channel", head + "</channel><div><p>footer", 2, false},
+      {"whole", head + "</channel></rss>", 2, false},
+      {"an Atom feed inside an entry", "<feed><entry><title>A</title></entry><entry><title>B", 1, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto read = readFeedDocument(c.doc);
+    ASSERT_TRUE(read.ok()) << read.error();
+    EXPECT_EQ(read->items.size(), c.items);
+    EXPECT_EQ(read->cutShort, c.cutShort);
+  }
+}
+
+// A flood of elements is read up to a bound, then treated as the end of the
+// text: what came before it stays.
+TEST(FeedReader, AFloodOfElementsEndsTheReading) {
+  std::string doc = "<rss><channel><item><title>One</title></item>";
+  for (int i = 0; i < 500000; ++i) doc += "<a/>";
+  doc += "<item><title>Two</title></item></channel></rss>";
+  auto read = readFeedDocument(doc);
+  ASSERT_TRUE(read.ok());
+  ASSERT_EQ(read->items.size(), 1u);
+  EXPECT_EQ(read->items[0].title, "One");
+  EXPECT_TRUE(read->cutShort);
+}
+
 TEST(FeedReader, DeepNestingInATitleIsReadWithoutRecursion) {
   std::string title;
   for (int i = 0; i < 200000; ++i) title += "<b>";

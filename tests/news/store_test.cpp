@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -188,6 +189,106 @@ TEST_F(NewsStoreTest, PicksNewestFirstAcrossFeedsFilteredByKeywords) {
   auto mine = store.pick({custom("My source", "", "/mine.xml"), NewsFeed{"Nowhere", "", ""}}, "", quotes);
   ASSERT_EQ(mine.size(), 1u);
   EXPECT_EQ(quotes.quote(mine[0]).Tag, "My source");
+}
+
+// Keywords match without regard to case in every script, and are trimmed of
+// any Unicode white space.
+TEST_F(NewsStoreTest, KeywordsMatchInAnyCaseOfAnyLanguage) {
+  server.on("/ecb.xml", rss({{"\xC3\x9C" "BERNAHME der Bank", 1}, {"\xC3\x89lection \xC3\xA0 la BCE", 2},
+                             {"STRASSENBAU: neue Mittel", 3}, {"Jobs report", 4}},
+                            "ecb"));
+  server.on("/fed.xml", rss({}));
+  store.follow({});
+  store.pass();
+  const std::vector<NewsFeed> line = {NewsFeed{"European Central Bank", "", ""}};
+  auto titles = [&](const std::string& keywords) {
+    std::vector<std::string> out;
+    for (const auto& k : store.pick(line, keywords, quotes)) out.push_back(quotes.quote(k).Disp);
+    return out;
+  };
+  EXPECT_EQ(titles("\xC3\xBC" "bernahme"), std::vector<std::string>{"\xC3\x9C" "BERNAHME der Bank"});
+  EXPECT_EQ(titles("\xC3\xA9lection"), std::vector<std::string>{"\xC3\x89lection \xC3\xA0 la BCE"});
+  EXPECT_EQ(titles("stra\xC3\x9F" "enbau"), std::vector<std::string>{"STRASSENBAU: neue Mittel"});
+  // A no-break space and an ideographic space around a keyword are trimmed.
+  EXPECT_EQ(titles("\xC2\xA0jobs\xE3\x80\x80, ,\xE2\x80\x83"), std::vector<std::string>{"Jobs report"});
+}
+
+// An entry dated in the year 1 is old, not new: it is dropped like any
+// other past the fourteen days, on every fetch.
+TEST_F(NewsStoreTest, DatesTheClockCannotHoldCountAsOld) {
+  server.on("/ecb.xml",
+            "<feed><entry><title>Year one</title><updated>0001-01-01T00:00:00Z</updated></entry>"
+            "<entry><title>Year 9999</title><updated>9999-12-31T00:00:00Z</updated></entry>"
+            "<entry><title>Today</title><updated>2027-01-15T07:00:00Z</updated></entry></feed>");
+  server.on("/fed.xml", rss({}));
+  clock->setWall(test::utc(2027, 1, 15, 8, 0));
+  store.follow({});
+  store.pass();
+  auto heads = store.headlines(url("/ecb.xml"));
+  ASSERT_EQ(heads.size(), 1u);
+  EXPECT_EQ(heads[0].Title, "Today");
+}
+
+// A feed with a markup error part-way gives every item; one that broke off
+// with fewer items than its last good fetch keeps the earlier headlines,
+// and the log says so.
+TEST_F(NewsStoreTest, MarkupErrorsAreReadPastAndAFeedCutShortKeepsItsHeadlines) {
+  const std::string whole = rss({{"One", 1}, {"Two", 2}, {"Three", 3}});
+  server.on("/fed.xml", rss({}));
+  server.on("/ecb.xml", whole.substr(0, whole.find("<title>One</title>") + 18) + "<br>" +
+                            whole.substr(whole.find("<title>One</title>") + 18));
+  store.follow({});
+  store.pass();
+  ASSERT_EQ(store.headlines(url("/ecb.xml")).size(), 3u) << "the <br> is read past";
+
+  // Cut in the middle of the second item: one whole item, fewer than before.
+  server.on("/ecb.xml", whole.substr(0, whole.find("<title>Two") + 9));
+  clock->advance(300s);
+  EXPECT_FALSE(store.pass());
+  EXPECT_EQ(store.headlines(url("/ecb.xml")).size(), 3u);
+  EXPECT_TRUE(log.has("[news] " + url("/ecb.xml") + ": the feed broke off after 1 items (3 before)"));
+
+  // A whole document with fewer items is the feed as it is now.
+  server.on("/ecb.xml", rss({{"Only", 1}}));
+  clock->advance(300s);
+  EXPECT_TRUE(store.pass());
+  ASSERT_EQ(store.headlines(url("/ecb.xml")).size(), 1u);
+  // And a cut document with as many items as that is taken.
+  server.on("/ecb.xml", rss({{"New", 0}, {"Only", 1}}).substr(0, rss({{"New", 0}, {"Only", 1}}).find("<item>", 60)));
+  clock->advance(300s);
+  EXPECT_TRUE(store.pass());
+  EXPECT_EQ(store.headlines(url("/ecb.xml")).front().Title, "New");
+}
+
+// The feeds of a pass are fetched a few at once: one that does not answer
+// holds up none of the others, and their headlines reach the hook before it
+// has answered.
+TEST_F(NewsStoreTest, ASilentFeedDelaysNoOther) {
+  std::mutex m;
+  std::condition_variable cv;
+  bool release = false;
+  server.on("/a-silent.xml", [&](const std::string&) {
+    std::unique_lock lock(m);
+    cv.wait(lock, [&] { return release; });
+    return test::Answer{200, rss({{"Late", 1}}, "late")};
+  });
+  server.on("/ecb.xml", rss({{"ECB", 1}}));
+  server.on("/fed.xml", rss({{"Fed", 1}}));
+  store.follow({custom("Silent", "", "/a-silent.xml")});  // first in address order
+  std::atomic<int> hooked{0};
+  std::thread passing([&] { store.pass({}, [&] { ++hooked; }); });
+  auto stored = [&] { return !store.headlines(url("/ecb.xml")).empty() && !store.headlines(url("/fed.xml")).empty(); };
+  for (int i = 0; i < 1000 && !(stored() && hooked.load() > 0); ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_TRUE(stored()) << "the other feeds waited for the silent one";
+  EXPECT_GT(hooked.load(), 0);
+  EXPECT_TRUE(store.headlines(url("/a-silent.xml")).empty());
+  {
+    std::lock_guard lock(m);
+    release = true;
+  }
+  cv.notify_all();
+  passing.join();
+  EXPECT_EQ(store.headlines(url("/a-silent.xml")).size(), 1u);
 }
 
 TEST_F(NewsStoreTest, TheSameArticleInTwoFeedsIsListedTwiceAndStoredOnce) {

@@ -1,9 +1,12 @@
 // The program's HTTP clients against a loopback server: answers over the
 // caller's cap fail the request, whether the server announces their length
-// or sends them in chunks; a session keeps its connection between requests.
+// or sends them in chunks; a body left unread is never too large; redirects
+// lead to https only, or nowhere when the request says so; a session keeps
+// its connection between requests.
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -36,6 +39,14 @@ class LoopbackHttp : public ::testing::Test {
         return true;
       });
     });
+    server.Get("/to", [](const httplib::Request& req, httplib::Response& res) {
+      res.status = 307;
+      res.set_header("Location", req.get_param_value("where"));
+    });
+    server.Get("/target", [this](const httplib::Request&, httplib::Response& res) {
+      ++targetHits;
+      res.set_content("reached", "text/plain");
+    });
     port = server.bind_to_any_port("127.0.0.1");
     thread = std::thread([this] { server.listen_after_bind(); });
     while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -60,6 +71,9 @@ class LoopbackHttp : public ::testing::Test {
     return std::exchange(ports, {});
   }
 
+  std::string base() const { return "http://127.0.0.1:" + std::to_string(port); }
+
+  std::atomic<int> targetHits{0};
   std::mutex portsM;
   std::vector<int> ports;
   httplib::Server server;
@@ -80,6 +94,40 @@ TEST_F(LoopbackHttp, AnswersUpToTheCapArriveWholeLongerOnesFail) {
     EXPECT_EQ(over.error(), "the answer is larger than 1 MiB") << path;
   }
 }
+
+TEST_F(LoopbackHttp, AnUnreadBodyIsNeverTooLarge) {
+  for (const char* path : {"/sized", "/chunked"}) {
+    HttpRequest req;
+    req.url = base() + path + "?n=" + std::to_string(3 * kMiB);
+    req.maxBody = 1 * kMiB;
+    req.readBody = false;
+    auto r = http->send(req);
+    ASSERT_TRUE(r.ok()) << path << ": " << r.error();
+    EXPECT_EQ(r->status, 200) << path;
+    EXPECT_TRUE(r->body.empty()) << path;
+  }
+}
+
+TEST_F(LoopbackHttp, ARequestThatFollowsNoRedirectGetsTheRedirect) {
+  HttpRequest req;
+  req.url = base() + "/to?where=" + base() + "/target";
+  req.followRedirects = false;
+  auto r = http->send(req);
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_EQ(r->status, 307);
+  EXPECT_EQ(r->header("Location"), base() + "/target");
+  EXPECT_EQ(targetHits.load(), 0);
+}
+
+#ifndef _WIN32
+// WinHTTP's redirect policies know only "never from https to http"; libcurl
+// is told to follow to https alone.
+TEST_F(LoopbackHttp, RedirectsAreFollowedToHttpsOnly) {
+  auto r = http->get(base() + "/to?where=" + base() + "/target");
+  EXPECT_FALSE(r.ok() && r->status == 200) << "followed to plain http";
+  EXPECT_EQ(targetHits.load(), 0);
+}
+#endif
 
 TEST_F(LoopbackHttp, ASessionKeepsItsConnectionAPlainClientDoesNot) {
   auto session = systemHttpSession();

@@ -101,6 +101,11 @@ void MessageServer::hang(const std::string& prefix) {
   faults_[prefix] = Fault{Fault::Hang, 0, 0, "", ""};
 }
 
+void MessageServer::redirect(const std::string& prefix, int status, const std::string& location) {
+  std::lock_guard lock(mu_);
+  faults_[prefix] = Fault{Fault::Redirect, status, 0, location, ""};
+}
+
 void MessageServer::clearFaults() {
   std::lock_guard lock(mu_);
   faults_.clear();
@@ -140,6 +145,8 @@ MessageServer::Reply MessageServer::handle(const std::string& path, const std::s
       case Fault::Hang:
         stopped_.wait_for(lock, std::chrono::seconds(30), [this] { return stopping_; });
         return Reply{503, "", "text/plain", {}};
+      case Fault::Redirect:
+        return Reply{fault.status, "", "text/plain", {{"Location", fault.body}}};
     }
   }
   if (startsWith(path, "/bot")) return telegram(path, body);
@@ -196,6 +203,16 @@ MessageServer::Reply MessageServer::discord(const std::string& path, const std::
   if (!msg.is_object()) return error(400, "The request body contains invalid JSON.", 50109);
   if (!msg.contains("content") || !msg["content"].is_string() || msg["content"].get<std::string>().empty())
     return error(400, "Cannot send an empty message", 50006);
+  // allowed_mentions: an object whose "parse" lists only these kinds.
+  if (msg.contains("allowed_mentions")) {
+    const json& allowed = msg["allowed_mentions"];
+    bool valid = allowed.is_object() && (!allowed.contains("parse") || allowed["parse"].is_array());
+    if (valid && allowed.contains("parse"))
+      for (const json& kind : allowed["parse"])
+        valid = valid && kind.is_string() &&
+                (kind == "roles" || kind == "users" || kind == "everyone");
+    if (!valid) return error(400, "Invalid Form Body", 50035);
+  }
   return Reply{204, "", "", {}};
 }
 

@@ -52,8 +52,10 @@ class MessageServer {
   // - an answer of the test's own;
   void answer(const std::string& prefix, int status, const std::string& body,
               const std::string& contentType = "application/json");
-  // - no answer until the server stops (the client's time-out ends it).
+  // - no answer until the server stops (the client's time-out ends it);
   void hang(const std::string& prefix);
+  // - a redirect (status 3xx) to location.
+  void redirect(const std::string& prefix, int status, const std::string& location);
   void clearFaults();
 
   std::vector<Received> received() const;
@@ -64,7 +66,7 @@ class MessageServer {
 
  private:
   struct Fault {
-    enum Kind { RateLimit, Fixed, Hang } kind;
+    enum Kind { RateLimit, Fixed, Hang, Redirect } kind;
     int status = 0;
     int seconds = 0;
     std::string body, contentType;

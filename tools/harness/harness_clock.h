@@ -1,9 +1,9 @@
 #pragma once
-// The harness's clock: the machine's, whose wall time browser tests may move
-// ahead (harness.skipTime) to get past the program's waiting times, such as
-// the 90 seconds after start in which no alert fires, without waiting for
-// them. The monotonic clock and every sleep stay the machine's, so loops keep
-// their real pace.
+// The harness's clock: the machine's, which browser tests may move ahead
+// (harness.skipTime) to get past the program's waiting times, such as the 90
+// seconds after start in which no alert fires (counted on the monotonic
+// clock), without waiting for them. Both readings move; every sleep stays the
+// machine's, so loops keep their real pace.
 #include <atomic>
 #include <memory>
 
@@ -16,10 +16,10 @@ class SkippingClock final : public Clock {
   explicit SkippingClock(std::shared_ptr<Clock> machine) : machine_(std::move(machine)) {}
 
   WallTime now() override { return machine_->now() + Millis{skipped_.load()}; }
-  MonoTime mono() override { return machine_->mono(); }
+  MonoTime mono() override { return machine_->mono() + Millis{skipped_.load()}; }
   bool sleepFor(Millis d, std::stop_token stop) override { return machine_->sleepFor(d, stop); }
 
-  // Moves the wall clock ahead by d (never back).
+  // Moves both clocks ahead by d (never back).
   void skip(Millis d) {
     if (d.count() > 0) skipped_ += d.count();
   }

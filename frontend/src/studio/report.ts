@@ -32,6 +32,9 @@ export interface ReportRecords {
   alerts: FiredRecord[];
   changes: ChangeRecord[];
   since: string;
+  // The back end read only the newest part of a log that grew too long; the
+  // records before it are left out.
+  partial?: boolean;
 }
 
 const isObj = (v: unknown): v is Record<string, unknown> => typeof v === "object" && v !== null && !Array.isArray(v);
@@ -50,6 +53,7 @@ export function readRecords(data: unknown): ReportRecords {
     })),
     changes: objects(o.changes).map((c) => ({ time: text(c.time), mk: text(c.mk), deck: text(c.deck), sym: text(c.sym), kind: text(c.kind) })),
     since: text(o.since),
+    partial: o.partial === true,
   };
 }
 
@@ -528,7 +532,8 @@ export function historyText(rec: ReportRecords): string {
     ? "Nothing recorded yet"
     : `Recording since ${new Date(since).toLocaleDateString("en-US", { month: "long", year: "numeric" })}`;
   const n = (k: number, one: string, many: string) => `${k} ${k === 1 ? one : many}`;
-  return `${head} · ${n(rec.alerts.length, "alert", "alerts")} · ${n(rec.changes.length, "deck change", "deck changes")}`;
+  const counts = `${head} · ${n(rec.alerts.length, "alert", "alerts")} · ${n(rec.changes.length, "deck change", "deck changes")}`;
+  return rec.partial ? `${counts} · only the newest records are shown` : counts;
 }
 
 export function changeTileText(t: Tiles): string {

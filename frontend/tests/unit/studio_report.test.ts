@@ -63,7 +63,9 @@ describe("reading the records", () => {
     expect(events).toHaveLength(1);
     expect(events[0]).toMatchObject({ sym: "BTC", mk: "CR", grade: 2, ch: "On the bar only", text: "crosses above 0 USD" });
     expect(changesOf(rec.changes).map((c) => [c.sym, c.kind])).toEqual([["XRP", "dropped"], ["SOL", "added"]]);
-    expect(readRecords(null)).toEqual({ alerts: [], changes: [], since: "" });
+    expect(readRecords(null)).toEqual({ alerts: [], changes: [], since: "", partial: false });
+    expect(readRecords({ alerts: [], changes: [], since: "", partial: true }).partial).toBe(true);
+    expect(readRecords({ partial: "yes" }).partial).toBe(false);
   });
 
   it("sorts events newest first; of one second, the later line first", () => {
@@ -79,6 +81,9 @@ describe("reading the records", () => {
   it("says since when and how much is recorded", () => {
     expect(historyText({ alerts: [fired()], changes: [], since: "2026-03-02T10:15:00+00:00" })).toMatch(/^Recording since March 2026 · 1 alert · 0 deck changes$/);
     expect(historyText({ alerts: [], changes: [], since: "" })).toBe("Nothing recorded yet · 0 alerts · 0 deck changes");
+    expect(historyText({ alerts: [fired()], changes: [], since: "2026-03-02T10:15:00+00:00", partial: true })).toMatch(
+      /^Recording since March 2026 · 1 alert · 0 deck changes · only the newest records are shown$/,
+    );
   });
 });
 

@@ -95,11 +95,11 @@ Result<HttpResponse> perform(HINTERNET session, const HttpRequest& req, bool kee
   // Windows 8.1 and later unpack gzip and deflate; elsewhere nothing is asked for.
   DWORD decompress = WINHTTP_DECOMPRESSION_FLAG_ALL;
   WinHttpSetOption(request.get(), WINHTTP_OPTION_DECOMPRESSION, &decompress, sizeof decompress);
-  if (!keepConnection) {
-    // A plain client's connection ends with its request, as libcurl's does.
-    DWORD noKeepAlive = WINHTTP_DISABLE_KEEP_ALIVE;
-    WinHttpSetOption(request.get(), WINHTTP_OPTION_DISABLE_FEATURE, &noKeepAlive, sizeof noKeepAlive);
-  }
+  // A plain client's connection ends with its request, as libcurl's does; a
+  // request that follows no redirect gets its 3xx answer.
+  DWORD disable =
+      (keepConnection ? 0 : WINHTTP_DISABLE_KEEP_ALIVE) | (req.followRedirects ? 0 : WINHTTP_DISABLE_REDIRECTS);
+  if (disable) WinHttpSetOption(request.get(), WINHTTP_OPTION_DISABLE_FEATURE, &disable, sizeof disable);
 
   std::wstring headers;
   for (auto& [k, v] : req.headers) headers += widen(k) + L": " + widen(v) + L"\r\n";
@@ -129,13 +129,13 @@ Result<HttpResponse> perform(HINTERNET session, const HttpRequest& req, bool kee
   const std::string tooLarge = "the answer is larger than " + std::to_string(req.maxBody / kMiB) + " MiB";
   // An announced length over the cap fails before anything is read.
   const std::string length = resp.header("Content-Length");
-  if (!length.empty() && resp.header("Content-Encoding").empty()) {
+  if (req.readBody && !length.empty() && resp.header("Content-Encoding").empty()) {
     try {
       if (std::stoull(length) > req.maxBody) return fail(tooLarge);
     } catch (const std::exception&) {
     }
   }
-  if (req.method == "HEAD") return resp;
+  if (req.method == "HEAD" || !req.readBody) return resp;
   char buf[65536];
   for (;;) {
     // Only what has arrived is read: a read asked for more waits for it.
