@@ -32,7 +32,7 @@ void splitLines(std::string_view content, const std::function<void(std::string_v
 }
 
 std::optional<WallTime> recordTime(std::string_view line) {
-  Json j = Json::parse(line, nullptr, false);
+  Json j = parseJson(line);
   if (j.is_discarded() || !j.is_object()) return std::nullopt;
   auto it = j.find("time");
   if (it == j.end() || !it->is_string()) return std::nullopt;
@@ -108,7 +108,7 @@ size_t pruneLines(const std::string& path, WallTime cutoff) {
     }
     // A last line without its line feed that is not JSON was cut short by a
     // crash; the rewrite leaves it out.
-    if (last && Json::parse(line, nullptr, false).is_discarded()) return;
+    if (last && parseJson(line).is_discarded()) return;
     kept.append(line);
     kept += '\n';
   });

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "base/local_time.h"
+#include "platform/json.h"
 #include "platform/url_escape.h"
 
 namespace tw {
@@ -103,7 +104,7 @@ Result<std::string> KisClient::getToken() {
     // A token cached by an earlier run or connection of the same key and
     // environment; anything else there is ignored.
     if (auto text = creds_->credRead(kKisTokenTarget)) {
-      Json doc = Json::parse(*text, nullptr, false);
+      Json doc = parseJson(*text);
       KisTok tok = doc.is_discarded() ? KisTok{} : doc.get<KisTok>();
       auto exp = parseRfc3339(tok.Exp);
       if (!tok.Token.empty() && exp && tok.Key == k_.Key && tok.Env == k_.Env) {
@@ -131,7 +132,7 @@ Result<std::string> KisClient::requestToken() {
   if (!resp) return fail(fmt::format("can't reach Korea Investment ({})", resp.error()));
 
   // An answer that is no JSON object leaves every field empty.
-  Json doc = Json::parse(resp->body, nullptr, false);
+  Json doc = parseJson(resp->body);
   if (!doc.is_object()) doc = Json::object();
   const std::string token = field(doc, "access_token");
   if (!token.empty()) {
@@ -176,7 +177,7 @@ Result<void> KisClient::get(const std::string& path, const std::string& trId,
   auto resp = hc_->send(req);
   if (!resp) return fail(resp.error());
 
-  Json doc = Json::parse(resp->body, nullptr, false);
+  Json doc = parseJson(resp->body);
   if (!doc.is_object()) return fail(unreadable(resp->status));
   auto rt = doc.find("rt_cd");
   if (rt == doc.end() || !rt->is_string() || rt->get<std::string>() != "0") {

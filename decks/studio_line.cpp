@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "decks/json_fields.h"
+#include "platform/json.h"
 
 namespace tw {
 
@@ -149,7 +150,8 @@ Result<std::vector<StudioLine>> linesFromJson(const Json& j) {
 }
 
 Result<std::vector<StudioLine>> parseLines(const std::string& text) {
-  Json j = Json::parse(text, nullptr, false);
+  if (auto beyond = jsonBeyondLimits(text)) return fail("the lines are " + *beyond);
+  Json j = parseJson(text);
   if (j.is_discarded()) return fail("the lines are not valid JSON");
   return linesFromJson(j);
 }

@@ -6,6 +6,7 @@
 
 #include "market/feed.h"
 #include "market/ticker_scan.h"
+#include "platform/json.h"
 
 namespace tw {
 namespace {
@@ -40,7 +41,7 @@ std::map<std::string, std::string> Feed::coinbaseNames() {
   std::map<std::string, std::string> out;
   auto resp = net_.http->get(endpoints_.coinbaseRest + "/currencies", limits_.statsTimeout, {}, kMarketListAnswerCap);
   if (!resp) return out;
-  auto doc = nlohmann::json::parse(resp->body, nullptr, false);
+  auto doc = parseJson<nlohmann::json>(resp->body);
   if (!doc.is_array()) return out;
   for (auto& cur : doc) {
     auto* id = member(cur, "id");
@@ -57,7 +58,7 @@ void Feed::marketLoop(std::stop_token stop) {
     if (coinNamesNow.empty()) coinNamesNow = coinbaseNames();
     auto resp = net_.http->get(endpoints_.coinbaseRest + "/products/stats", limits_.statsTimeout, {}, kMarketListAnswerCap);
     if (resp) {
-      auto doc = nlohmann::json::parse(resp->body, nullptr, false);
+      auto doc = parseJson<nlohmann::json>(resp->body);
       if (doc.is_object() && !doc.empty()) {
         std::optional<TextSet> has;
         {
