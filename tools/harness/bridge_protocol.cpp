@@ -1,12 +1,10 @@
 #include "tools/harness/bridge_protocol.h"
 
-#include "platform/page_bridge.h"
-
 namespace tw::harness {
 
-ClientMessage parseClientMessage(std::string_view text) {
+ClientMessage parseClientMessage(std::string_view text, size_t maxBytes) {
   ClientMessage m;
-  Result<Json> read = readJson(text, kMaxBridgeMessage);
+  Result<Json> read = readJson(text, maxBytes);
   if (!read || !read->is_object()) {
     m.error = "the message is not a JSON object";
     // A call that cannot be read is still answered when its id can be.
