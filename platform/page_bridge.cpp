@@ -10,7 +10,8 @@ namespace tw {
 namespace {
 
 bool carriesToken(const Json* carried, const std::string& token) {
-  return carried != nullptr && carried->is_string() && !token.empty() && carried->get_ref<const std::string&>() == token;
+  return carried != nullptr && carried->is_string() && !token.empty() &&
+         carried->get_ref<const std::string&>() == token;
 }
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -98,7 +99,8 @@ PageMessage readPageMessage(std::string_view text, const std::string& token, siz
   auto carried = memberOfBrokenObject(text, "token");
   if (!carriesToken(carried ? &*carried : nullptr, token)) return out;
   // The operation's name, only to say in the error which call it was.
-  if (auto name = memberOfBrokenObject(text, "call"); name && name->is_string() && name->get_ref<const std::string&>().size() <= 64)
+  auto name = memberOfBrokenObject(text, "call");
+  if (name && name->is_string() && name->get_ref<const std::string&>().size() <= 64)
     out.call.call = name->get<std::string>();
   std::string why = whole ? std::string("not a JSON object") : whole.error();
   auto id = memberOfBrokenObject(text, "id");

@@ -121,8 +121,8 @@ TEST_F(BridgeServerTest, AnswersEveryCallItCannotRead) {
       {"text that is not UTF-8", "{\"id\": 14, \"call\": \"Echo\", \"args\": [\"\xc3\x28\"]}", "invalid string"},
       {"nested 50,000 deep", R"({"id": 15, "call": "Echo", "args": [)" + std::string(50'000, '[') + "]}",
        "nested deeper than 128 levels"},
-      {"larger than a message may be", R"({"id": 16, "call": "Echo", "args": [")" + std::string(17u << 20, 'y') + "\"]}",
-       "larger than 16 MiB"},
+      {"larger than a message may be",
+       R"({"id": 16, "call": "Echo", "args": [")" + std::string(17u << 20, 'y') + "\"]}", "larger than 16 MiB"},
   };
   int id = 11;
   for (auto& c : cases) {

@@ -58,7 +58,8 @@ TEST(PageBridge, AnswersACallItCannotReadWithAnError) {
     EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
     EXPECT_LT(error.size(), 300u) << c.what << ": the error echoes the message";
     // The answer itself is a message the page can read.
-    EXPECT_FALSE(Json::parse(answer.dump(-1, ' ', false, Json::error_handler_t::replace), nullptr, false).is_discarded());
+    std::string written = answer.dump(-1, ' ', false, Json::error_handler_t::replace);
+    EXPECT_FALSE(Json::parse(written, nullptr, false).is_discarded()) << c.what;
   }
 }
 
