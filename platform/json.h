@@ -5,9 +5,9 @@
 // Every text from outside the program (pages, files, answers of hosts) is read
 // through readJson/parseJson, never Json::parse itself: a document is refused
 // when it is larger than the reader's cap or nested deeper than kMaxJsonDepth.
-// Parsing itself never recurses, but copying, comparing, writing out and
-// destroying a document do, one stack frame per level; a hostile document of
-// 50,000 nested lists would overflow the stack of whichever thread touched it.
+// Parsing itself never recurses, but copying, comparing and writing out a
+// document do, one stack frame per level; a hostile document of 50,000
+// nested lists would overflow the stack of whichever thread touched it.
 #include <cstddef>
 #include <optional>
 #include <string>
