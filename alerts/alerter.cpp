@@ -11,6 +11,7 @@
 #include "base/local_time.h"
 #include "base/stored_file.h"
 #include "platform/files.h"
+#include "platform/json.h"
 
 namespace tw {
 
@@ -24,7 +25,7 @@ std::set<std::string> loadOnce(const std::string& path) {
   constexpr std::string_view instead = "no \"Only once\" alert counts as fired";
   auto text = readStored(path, instead);
   if (!text) return out;
-  Json j = Json::parse(*text, nullptr, false);
+  Json j = parseJson(*text);
   if (j.is_discarded() || !j.is_object()) {
     logRefused(path, j.is_discarded() ? "not valid JSON" : "not a JSON object", instead);
     return out;

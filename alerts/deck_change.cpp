@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "decks/json_fields.h"
+#include "platform/json.h"
 
 namespace tw {
 
@@ -59,7 +60,7 @@ void from_json(const Json& j, DeckChange& c) {
 }
 
 std::optional<DeckChange> parseDeckChange(std::string_view line) {
-  Json j = Json::parse(line, nullptr, false);
+  Json j = parseJson(line);
   if (j.is_discarded()) return std::nullopt;
   try {
     return j.get<DeckChange>();

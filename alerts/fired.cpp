@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "decks/json_fields.h"
+#include "platform/json.h"
 
 namespace tw {
 
@@ -50,7 +51,7 @@ void from_json(const Json& j, Fired& f) {
 }
 
 std::optional<Fired> parseFired(std::string_view line) {
-  Json j = Json::parse(line, nullptr, false);
+  Json j = parseJson(line);
   if (j.is_discarded()) return std::nullopt;
   try {
     return j.get<Fired>();

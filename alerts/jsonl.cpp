@@ -108,7 +108,7 @@ std::function<void(const Piece&)> recordLines(const std::function<void(std::stri
 }
 
 std::optional<WallTime> recordTime(std::string_view line) {
-  Json j = Json::parse(line, nullptr, false);
+  Json j = parseJson(line);
   if (j.is_discarded() || !j.is_object()) return std::nullopt;
   auto it = j.find("time");
   if (it == j.end() || !it->is_string()) return std::nullopt;
@@ -226,7 +226,7 @@ size_t pruneLines(const std::string& path, WallTime cutoff) {
     if (blank(p.text) || dropsLine(p)) return;
     // A last line without its line feed that is not JSON was cut short by a
     // crash; the rewrite leaves it out.
-    if (!p.ended && Json::parse(p.text, nullptr, false).is_discarded()) return;
+    if (!p.ended && parseJson(p.text).is_discarded()) return;
     kept.write(p.text);
     kept.write("\n");
   });

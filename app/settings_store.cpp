@@ -3,6 +3,7 @@
 #include "base/log.h"
 #include "base/stored_file.h"
 #include "platform/files.h"
+#include "platform/json.h"
 
 namespace tw {
 
@@ -57,7 +58,7 @@ void repairGlobals(Settings& s, const std::string& path) {
 bool hasKey(const std::string& path, const std::string& key) {
   auto data = readFile(path);
   if (!data) return false;
-  auto doc = nlohmann::json::parse(*data, nullptr, false);
+  auto doc = parseJson<nlohmann::json>(*data);
   return doc.is_object() && doc.contains(key);
 }
 
@@ -124,8 +125,10 @@ std::shared_ptr<Store> newStore(const std::string& configDir) {
   constexpr std::string_view instead = "starting with the built-in settings";
   bool readable = false;
   if (auto data = readStored(path, instead)) {
-    auto doc = nlohmann::json::parse(*data, nullptr, false);
-    if (doc.is_discarded()) {
+    auto doc = parseJson<nlohmann::json>(*data);
+    if (auto beyond = jsonBeyondLimits(*data)) {
+      logRefused(path, *beyond, instead);
+    } else if (doc.is_discarded()) {
       logRefused(path, "not valid JSON", instead);
     } else if (!doc.is_object()) {
       logRefused(path, "not a JSON object", instead);

@@ -1,4 +1,5 @@
 #include "broker/brokers.h"
+#include "platform/json.h"
 
 #include <charconv>
 
@@ -77,7 +78,7 @@ void Brokers::load() {
   if (!deps_.creds) return;
   auto text = deps_.creds->credRead(kKisKeyTarget);
   if (!text) return;
-  Json doc = Json::parse(*text, nullptr, false);
+  Json doc = parseJson(*text);
   if (doc.is_discarded()) return;
   KisKey k = doc.get<KisKey>();
   if (k.Key.empty()) return;

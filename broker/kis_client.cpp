@@ -9,6 +9,7 @@
 
 #include "base/local_time.h"
 #include "base/log.h"
+#include "platform/json.h"
 #include "platform/url_escape.h"
 
 namespace tw {
@@ -116,7 +117,7 @@ Result<std::string> KisClient::getToken() {
     // A token cached by an earlier run or connection of the same key and
     // environment; anything else there is ignored.
     if (auto text = creds_->credRead(kKisTokenTarget)) {
-      Json doc = Json::parse(*text, nullptr, false);
+      Json doc = parseJson(*text);
       KisTok tok = doc.is_discarded() ? KisTok{} : doc.get<KisTok>();
       auto exp = parseRfc3339(tok.Exp);
       if (usableToken(tok.Token) && exp && tok.Key == k_.Key && tok.Env == k_.Env) {
@@ -172,7 +173,7 @@ Result<std::string> KisClient::requestToken() {
   if (!resp) return fail(fmt::format("can't reach Korea Investment ({})", resp.error()));
 
   // An answer that is no JSON object leaves every field empty.
-  Json doc = Json::parse(resp->body, nullptr, false);
+  Json doc = parseJson(resp->body);
   if (!doc.is_object()) doc = Json::object();
   const std::string token = field(doc, "access_token");
   if (!token.empty()) {
@@ -236,7 +237,7 @@ Result<void> KisClient::getWith(const std::string& token, const std::string& url
   auto resp = hc_->send(req);
   if (!resp) return fail(resp.error());
 
-  Json doc = Json::parse(resp->body, nullptr, false);
+  Json doc = parseJson(resp->body);
   if (!doc.is_object()) return fail(unreadable(resp->status));
   auto rt = doc.find("rt_cd");
   if (rt == doc.end() || !rt->is_string() || rt->get<std::string>() != "0") {

@@ -27,7 +27,7 @@ std::string encodeChannelCfg(const ChannelCfg& cfg) {
 }
 
 std::optional<ChannelCfg> parseChannelCfg(const std::string& text) {
-  Json j = Json::parse(text, nullptr, false);
+  Json j = parseJson(text);
   if (!j.is_object()) return std::nullopt;
   ChannelCfg cfg;
   for (auto [key, field] : {std::pair{"a", &cfg.a}, std::pair{"b", &cfg.b}}) {

@@ -6,6 +6,7 @@
 #include "channels/address.h"
 #include "channels/messages.h"
 #include "platform/http_status.h"
+#include "platform/json.h"
 
 namespace tw {
 
@@ -111,7 +112,7 @@ Result<void> Channels::sendEmail(const Fired& record) {
   auto resp = d_.http->send(req);
   if (!resp) return fail(unreachable);
 
-  Json answer = Json::parse(resp->body, nullptr, false);
+  Json answer = parseJson(resp->body);
   auto member = [&](const char* key) {
     if (!answer.is_object()) return std::string();
     auto it = answer.find(key);

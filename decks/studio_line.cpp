@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "decks/json_fields.h"
+#include "platform/json.h"
 
 namespace tw {
 
@@ -174,7 +175,8 @@ Result<void> checkLines(const std::vector<StudioLine>& lines, const LineBounds& 
 }
 
 Result<std::vector<StudioLine>> parseLines(const std::string& text) {
-  Json j = Json::parse(text, nullptr, false);
+  if (auto beyond = jsonBeyondLimits(text)) return fail("the lines are " + *beyond);
+  Json j = parseJson(text);
   if (j.is_discarded()) return fail("the lines are not valid JSON");
   return linesFromJson(j);
 }

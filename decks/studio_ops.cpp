@@ -17,7 +17,8 @@ bool isNameChar(char c) {
 
 bool isJsonObject(const std::string& text) {
   size_t first = text.find_first_not_of(" \t\r\n");
-  return first != std::string::npos && text[first] == '{' && Json::accept(text);
+  return first != std::string::npos && text[first] == '{' && !jsonBeyondLimits(text, kMaxStudioFile) &&
+         Json::accept(text);
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (double v : {o->last, o->chg, o->base, o->vol}) mustBeFinite(v);
   }
   // The stored records read back from any text.
-  auto doc = tw::Json::parse(parts[0], nullptr, false);
+  auto doc = tw::parseJson(parts[0]);
   if (!doc.is_discarded()) {
     try {
       (void)doc.get<tw::KisTok>();

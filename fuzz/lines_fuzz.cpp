@@ -11,8 +11,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text(reinterpret_cast<const char*>(data), size);
   auto lines = tw::parseLines(text);
-  // The publish path: the page's argument arrives as a JSON value.
-  auto doc = tw::Json::parse(text, nullptr, false);
+  // The publish path: the page's argument arrives as a JSON value, read by
+  // the bridge's reader.
+  auto doc = tw::parseJson(text);
   if (!doc.is_discarded()) {
     auto published = tw::linesFromJson(doc);
     if (static_cast<bool>(published) != static_cast<bool>(lines)) __builtin_trap();

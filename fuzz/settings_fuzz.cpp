@@ -9,6 +9,7 @@
 
 #include "app/settings_store.h"
 #include "fuzz/fuzz_input.h"
+#include "platform/json.h"
 
 namespace {
 
@@ -26,7 +27,8 @@ void mustRoundTrip(const tw::Settings& s) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto parts = tw::fuzz::pieces({reinterpret_cast<const char*>(data), size});
   tw::Settings s = tw::builtInSettings();
-  auto doc = nlohmann::json::parse(parts[0], nullptr, false);
+  // As the store reads the file.
+  auto doc = tw::parseJson<nlohmann::json>(parts[0]);
   if (!doc.is_discarded()) tw::decodeOver(s, doc);
   tw::repairLines(s);
   mustRoundTrip(s);

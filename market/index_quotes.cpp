@@ -9,6 +9,7 @@
 #include "base/log.h"
 #include "market/feed.h"
 #include "market/tables.h"
+#include "platform/json.h"
 
 namespace tw {
 
@@ -42,7 +43,7 @@ void requestIndex(Feed& fd, const std::shared_ptr<HttpClient>& http, const Index
     return;
   }
   // The status is not looked at; an answer that is not the chart form is ignored.
-  Json doc = Json::parse(resp->body, nullptr, false);
+  Json doc = parseJson(resp->body);
   if (!doc.is_object()) return;
   auto chart = doc.find("chart");
   if (chart == doc.end() || !chart->is_object()) return;

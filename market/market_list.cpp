@@ -7,6 +7,7 @@
 #include "market/exchange_poll.h"
 #include "market/feed.h"
 #include "market/ticker_scan.h"
+#include "platform/json.h"
 
 namespace tw {
 namespace {
@@ -41,7 +42,7 @@ std::map<std::string, std::string> Feed::coinbaseNames() {
   std::map<std::string, std::string> out;
   auto resp = net_.http->get(endpoints_.coinbaseRest + "/currencies", limits_.statsTimeout, {}, kMarketListAnswerCap);
   if (!resp) return out;
-  auto doc = nlohmann::json::parse(resp->body, nullptr, false);
+  auto doc = parseJson<nlohmann::json>(resp->body);
   if (!doc.is_array()) return out;
   for (auto& cur : doc) {
     auto* id = member(cur, "id");
@@ -65,7 +66,7 @@ void Feed::marketLoop(std::stop_token stop) {
     else if (resp->status != 200)
       trouble = "HTTP " + std::to_string(resp->status);
     if (resp && trouble.empty()) {
-      auto doc = nlohmann::json::parse(resp->body, nullptr, false);
+      auto doc = parseJson<nlohmann::json>(resp->body);
       if (!doc.is_object() || doc.empty()) trouble = "the market list could not be read";
       if (doc.is_object() && !doc.empty()) {
         std::optional<TextSet> has;

@@ -6,6 +6,7 @@
 #include "base/log.h"
 #include "market/feed.h"
 #include "market/ticker_scan.h"
+#include "platform/json.h"
 
 namespace tw {
 namespace {
@@ -16,7 +17,7 @@ using std::chrono::seconds;
 // Reads the product list; nullopt when it is not a non-empty array of
 // product records.
 std::optional<TextSet> usdProducts(const std::string& body) {
-  auto doc = nlohmann::json::parse(body, nullptr, false);
+  auto doc = parseJson<nlohmann::json>(body);
   if (!doc.is_array() || doc.empty()) return std::nullopt;
   TextSet has;
   for (auto& p : doc) {

@@ -1,9 +1,9 @@
 #include "platform/endpoints.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
+
+#include "platform/files.h"
+#include "platform/json.h"
 
 namespace tw {
 
@@ -13,11 +13,10 @@ std::string Endpoints::exchange(const std::string& id, const std::string& fallba
 }
 
 Result<Endpoints> loadEndpoints(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return fail("cannot read " + path);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  auto doc = nlohmann::json::parse(ss.str(), nullptr, false);
+  // A list of a few dozen addresses: a file of a mebibyte is none.
+  auto text = readFile(path, size_t{1} << 20);
+  if (!text) return fail("cannot read " + path);
+  auto doc = parseJson<nlohmann::json>(*text);
   if (!doc.is_object()) return fail(path + " is not a JSON object");
   Endpoints e;
   std::map<std::string, std::string*> fixed = {

@@ -2,7 +2,10 @@
 // The bound operations the pages call: name (and its 32-bit FNV-1a id) →
 // handler taking the JSON array of arguments and returning a JSON result or
 // an error text. Both bridge transports (web view, harness) dispatch here.
+#include <cmath>
 #include <cstdint>
+#include <limits>
+#include <optional>
 #include <functional>
 #include <map>
 #include <set>
@@ -33,6 +36,7 @@ constexpr uint32_t fnv1a(std::string_view s) {
 class Registry {
  public:
   // Binds name to a handler; a second bind of the same name replaces it.
+  // Throws std::logic_error for a name whose id another name already has.
   void bind(const std::string& name, Handler handler);
 
   // Binds a typed function: each JSON argument is converted to the
@@ -60,6 +64,8 @@ class Registry {
   std::optional<std::string> nameOf(uint32_t id) const;
 
  private:
+  Result<Json> run(uint32_t id, const std::string* calledAs, const Json& args) const;
+
   struct Entry {
     std::string name;
     Handler handler;
@@ -72,6 +78,38 @@ class Registry {
 
 namespace detail {
 
+// A whole number that V holds exactly, or nullopt. Pages send numbers as
+// JavaScript does, so a float with no fraction is a whole number too; one
+// out of V's range (1e20 for a 64-bit integer) is not, rather than a
+// conversion the language leaves undefined.
+template <typename V>
+std::optional<V> wholeNumber(const Json& a) {
+  using L = std::numeric_limits<V>;
+  if (a.is_number_unsigned()) {
+    auto u = a.get<uint64_t>();
+    if (u > static_cast<uint64_t>(L::max())) return std::nullopt;
+    return static_cast<V>(u);
+  }
+  if (a.is_number_integer()) {
+    auto i = a.get<int64_t>();
+    if constexpr (std::is_unsigned_v<V>) {
+      if (i < 0 || static_cast<uint64_t>(i) > static_cast<uint64_t>(L::max())) return std::nullopt;
+    } else {
+      if (i < static_cast<int64_t>(L::min()) || i > static_cast<int64_t>(L::max())) return std::nullopt;
+    }
+    return static_cast<V>(i);
+  }
+  if (a.is_number_float()) {
+    double d = a.get<double>();
+    if (!std::isfinite(d) || std::trunc(d) != d) return std::nullopt;
+    // The bounds as doubles are exact powers of two (or nearly, for narrow
+    // types): V's minimum itself and everything below max() + 1.
+    if (d < static_cast<double>(L::min()) || d >= static_cast<double>(L::max()) + 1.0) return std::nullopt;
+    return static_cast<V>(d);
+  }
+  return std::nullopt;
+}
+
 template <typename T>
 Result<T> argAt(const std::string& op, const Json& args, size_t i) {
   using V = std::decay_t<T>;
@@ -81,12 +119,9 @@ Result<T> argAt(const std::string& op, const Json& args, size_t i) {
     if constexpr (std::is_same_v<V, bool>) {
       if (!a.is_boolean()) throw std::invalid_argument("boolean");
     } else if constexpr (std::is_integral_v<V>) {
-      if (!a.is_number_integer()) {
-        // Pages send whole numbers; a float with no fraction is still one.
-        if (a.is_number_float() && a.get<double>() == static_cast<double>(static_cast<int64_t>(a.get<double>())))
-          return static_cast<V>(a.get<double>());
-        throw std::invalid_argument("integer");
-      }
+      auto whole = wholeNumber<V>(a);
+      if (!whole) throw std::invalid_argument("integer");
+      return *whole;
     } else if constexpr (std::is_floating_point_v<V>) {
       if (!a.is_number()) throw std::invalid_argument("number");
     } else if constexpr (std::is_same_v<V, std::string>) {

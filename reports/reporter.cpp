@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "platform/answer_caps.h"
+#include "platform/json.h"
 #include "platform/posix_compat.h"
 #include "base/install_id.h"
 #include "reports/last_crash.h"
@@ -15,7 +16,7 @@ constexpr int kErrorsPerRun = 20;
 
 int64_t countDecks(const Result<std::string>& document) {
   if (!document || document->empty()) return 0;  // an unreadable document counts as none
-  Json doc = Json::parse(*document, nullptr, false);
+  Json doc = parseJson(*document);
   if (!doc.is_object()) return 0;
   auto decks = doc.find("decks");
   return decks != doc.end() && decks->is_array() ? static_cast<int64_t>(decks->size()) : 0;

@@ -229,11 +229,26 @@ void LinuxShell::emit(const std::string& event, const Json& data, const std::str
 }
 
 void LinuxShell::pageMessage(LinuxWindow& from, const std::string& text) {
-  auto call = readBridgeCall(text, from.bridgeToken());
-  if (!call) return;
+  PageMessage message = readPageMessage(text, from.bridgeToken());
+  switch (message.kind) {
+    case PageMessage::Kind::Foreign:
+      return;
+    case PageMessage::Kind::Unanswerable:
+      logLine("bridge: " + from.name() + ": " + message.error);
+      return;
+    case PageMessage::Kind::Unreadable:
+      // Answered at once, so the page's call does not wait for ever.
+      logLine("bridge: " + from.name() + ": " + refusalOf(message)["error"].get<std::string>());
+      queue([window = &from, script = receiveScript(refusalOf(message))] {
+        if (!window->closed()) window->runScript(script);
+      });
+      return;
+    case PageMessage::Kind::Call:
+      break;
+  }
   LinuxWindow* window = &from;
-  const bool waits = options_.registry && options_.registry->waits(call->call);
-  calls_.post(waits, [this, window, call = std::move(*call)] {
+  const bool waits = options_.registry && options_.registry->waits(message.call.call);
+  calls_.post(waits, [this, window, call = std::move(message.call)] {
     Json reply = answerBridgeCall(call, options_.registry, options_.onPanic);
     queue([window, script = receiveScript(reply)] {
       if (!window->closed()) window->runScript(script);

@@ -217,11 +217,31 @@ void WinShell::emit(const std::string& event, const Json& data, const std::strin
 
 void WinShell::pageMessage(WinWindow& from, const std::string& text) {
   // The view checked the sender's origin; the token tells the window's own page.
-  auto call = readBridgeCall(text, from.bridgeToken());
-  if (!call) return;
+  PageMessage message = readPageMessage(text, from.bridgeToken());
+  auto log = [&](const std::string& line) {
+    if (options_.onLog) guarded([&] { options_.onLog("bridge: " + from.name() + ": " + line); });
+  };
+  switch (message.kind) {
+    case PageMessage::Kind::Foreign:
+      return;
+    case PageMessage::Kind::Unanswerable:
+      log(message.error);
+      return;
+    case PageMessage::Kind::Unreadable: {
+      // Answered at once, so the page's call does not wait for ever.
+      Json refusal = refusalOf(message);
+      log(refusal["error"].get<std::string>());
+      queue([window = &from, refusal = std::move(refusal)] {
+        if (!window->closed()) window->post(refusal);
+      });
+      return;
+    }
+    case PageMessage::Kind::Call:
+      break;
+  }
   WinWindow* window = &from;
-  const bool waits = options_.registry && options_.registry->waits(call->call);
-  calls_.post(waits, [this, window, call = std::move(*call)] {
+  const bool waits = options_.registry && options_.registry->waits(message.call.call);
+  calls_.post(waits, [this, window, call = std::move(message.call)] {
     Json reply = answerBridgeCall(call, options_.registry, options_.onPanic);
     queue([window, reply = std::move(reply)] {
       if (!window->closed()) window->post(reply);

@@ -1,6 +1,8 @@
 // Set, CopyStyle and ResetLine: the key vocabulary, its checks and side effects.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "app/settings_store.h"
 #include "app/ticker_service.h"
 #include "support/fake_platform.h"
@@ -200,6 +202,22 @@ TEST_F(ServiceFixture, CopyStyleAndResetLine) {
   EXPECT_EQ(svc->ResetLine(0), s);
   fake.shell->drain();
   EXPECT_EQ(applies, 2);  // only the two real changes apply
+}
+
+// Every name the program binds has an id no other name has (a pair would
+// make bind throw here), and names found by a shared hash run nothing.
+TEST_F(ServiceFixture, EveryBoundNameHasAnIdOfItsOwn) {
+  Registry r;
+  ASSERT_NO_THROW(svc->bind(r));
+  auto names = r.names();
+  EXPECT_GT(names.size(), 50u);
+  std::set<uint32_t> ids;
+  for (const auto& name : names) {
+    EXPECT_TRUE(ids.insert(fnv1a(name)).second) << name;
+    EXPECT_EQ(r.nameOf(fnv1a(name)), name);
+  }
+  for (const char* forged : {"TL0agB6", "X6KaeCx", "neGaf4r"})
+    EXPECT_EQ(r.call(forged, Json::array()).error(), "unknown operation") << forged;
 }
 
 TEST_F(ServiceFixture, BoundOperationsThroughTheRegistry) {

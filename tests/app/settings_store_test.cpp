@@ -103,6 +103,23 @@ INSTANTIATE_TEST_SUITE_P(Store, BadFiles,
                                            BadFile{"binary", "\x01\x02\xff\xfe"}, BadFile{"null", "null"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Nesting no settings file has: refused whole, as a damaged file is, before
+// anything walks it.
+TEST_F(StoreFixture, DeepNestingFallsBackToTheBuiltInRecord) {
+  Settings expected = builtInSettings();
+  repairLines(expected);
+  repairGlobals(expected, "/nonexistent");
+  std::string objects;
+  for (int i = 0; i < 50'000; ++i) objects += R"({"a":)";
+  objects += "1" + std::string(50'000, '}');
+  for (const std::string& text : {R"({"position": "bottom", "lines": )" + std::string(50'000, '[') +
+                                      std::string(50'000, ']') + "}",
+                                  R"({"position": "bottom", "freeY": )" + objects + "}",
+                                  R"({"position": "bottom", "lines": [)" + std::string(200, '[') +
+                                      std::string(200, ']') + "]}"})
+    EXPECT_EQ(load(text)->get(), expected) << text.substr(0, 60);
+}
+
 TEST_F(StoreFixture, WrongTypesLeaveOnlyThatFieldAlone) {
   auto s = load(R"({"position": 5, "volume": "loud", "flash": 2.5, "blink": 1e30, "monitor": 99999999999999999999,
                     "hidden": "yes", "freeY": "x", "mouse": "take", "span": null, "space": "float",

@@ -87,6 +87,30 @@ for (let i = 0; i < 8; i++) call('Stall');
 call('Report', 'quick', 1);
 )";
 
+// A page of ours whose messages cannot be read: each is posted as raw text
+// with the window's token, and every one must be answered with an error.
+const char* kBrokenPage = R"(<!doctype html><html><head><meta charset="utf-8">
+<script type="module" src="/assets/broken.js"></script></head><body>broken</body></html>)";
+const char* kBrokenScript = R"(
+const token = window.__tickwellToken;
+const waiting = new Map();
+window.__tickwell = { receive(m) { const done = waiting.get(m.id); waiting.delete(m.id); if (done) done(m); } };
+const post = (id, text) => new Promise((done) => {
+  waiting.set(id, done);
+  window.webkit.messageHandlers.tickwell.postMessage(text);
+});
+(async () => {
+  const answers = [];
+  answers.push(await post(21, `{"id":21,"call":"Report","args":["\\ud800",1],"token":"${token}"}`));
+  answers.push(await post(22, `{"id":22,"call":"Report","args":["x",1e400],"token":"${token}"}`));
+  answers.push(await post(23, `{"id":23,"call":"Report","args":["x",1],"token":"${token}"} and more`));
+  const deep = "[".repeat(50000) + "]".repeat(50000);
+  answers.push(await post(24, `{"id":24,"call":"Report","args":["x",${deep}],"token":"${token}"}`));
+  window.webkit.messageHandlers.tickwell.postMessage(
+    JSON.stringify({ id: 25, call: 'Report', args: ['broken', answers], token }));
+})();
+)";
+
 // Starting WebKit's processes and loading a first page takes seconds, many
 // more on a busy machine.
 constexpr std::chrono::seconds kFirstPage{40};
@@ -119,6 +143,8 @@ class BridgeTest : public ShellTest {
       if (path == "/assets/frame.js") return std::string(kFrameScript);
       if (path == "/stall.html") return std::string(kStallPage);
       if (path == "/assets/stall.js") return std::string(kStallScript);
+      if (path == "/broken.html") return std::string(kBrokenPage);
+      if (path == "/assets/broken.js") return std::string(kBrokenScript);
       return std::nullopt;
     };
     registry.bindFn("Echo", [this](std::string window, int64_t n) {
@@ -226,6 +252,26 @@ TEST_F(BridgeTest, OnlyThePageItselfCanCall) {
     EXPECT_FALSE(has("no-token")) << "a message without the window's token was answered";
     EXPECT_FALSE(has("wrong-token")) << "a message with a wrong token was answered";
     EXPECT_FALSE(has("frame")) << "a frame inside the page called the back end";
+  });
+}
+
+TEST_F(BridgeTest, AnswersEveryCallItCannotRead) {
+  WindowOptions bar;
+  bar.name = "bar";
+  bar.page = "/broken.html";
+  shell->createWindow(bar);
+  runShell([&] {
+    ASSERT_TRUE(waitFor([&] { return has("broken"); }, kFirstPage)) << "a call that cannot be read was not answered";
+    Json answers = get("broken");
+    ASSERT_EQ(answers.size(), 4u) << answers.dump();
+    const char* reasons[] = {"surrogate", "number overflow", "syntax error", "nested deeper than 128 levels"};
+    for (size_t i = 0; i < 4; ++i) {
+      EXPECT_EQ(answers[i]["id"], 21 + static_cast<int>(i));
+      std::string error = answers[i].value("error", "");
+      EXPECT_EQ(error.rfind("Report: the message could not be read: ", 0), 0u) << error;
+      EXPECT_NE(error.find(reasons[i]), std::string::npos) << error;
+    }
+    EXPECT_FALSE(has("x")) << "a call that cannot be read was run";
   });
 }
 

@@ -32,7 +32,10 @@ TEST(BridgeProtocol, TellsWhyAMessageIsRefused) {
     const char* error;
     Json id;
   } cases[] = {
-      {"not json", "the message is not a JSON object", nullptr},
+      {"not json",
+       "the message could not be read: parse error at line 1, column 2: syntax error while parsing value - invalid "
+       "literal",
+       nullptr},
       {"[1, 2]", "the message is not a JSON object", nullptr},
       {R"({"id": 3})", "the message is neither a call nor a window", 3},
       {R"({"id": 3, "call": 5})", "\"call\" must name an operation", 3},
@@ -48,6 +51,41 @@ TEST(BridgeProtocol, TellsWhyAMessageIsRefused) {
     EXPECT_EQ(m.kind, Kind::Invalid) << c.text;
     EXPECT_EQ(m.error, c.error) << c.text;
     EXPECT_EQ(m.id, c.id) << c.text;
+  }
+}
+
+// Frames from a page that cannot be read as a whole: each is refused with
+// the parser's reason, and keeps its id so that the call is still answered.
+TEST(BridgeProtocol, KeepsTheIdOfACallItCannotRead) {
+  const std::string nested(50'000, '[');
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string reason;  // what the error says after "Echo: the message could not be read: "
+  } cases[] = {
+      {"a lone surrogate", R"({"id": 5, "call": "Echo", "args": ["\ud800"]})", "surrogate U+D800..U+DBFF"},
+      {"a number no double holds", R"({"id": 5, "call": "Echo", "args": [1e400]})", "number overflow parsing"},
+      {"trailing text", R"({"id": 5, "call": "Echo", "args": []} and more)", "syntax error"},
+      {"text that is not UTF-8", "{\"id\": 5, \"call\": \"Echo\", \"args\": [\"\xff\xfe\"]}", "invalid string"},
+      {"cut off", R"({"id": 5, "call": "Echo", "args": [[1, 2)", "syntax error"},
+      {"nested 50,000 deep", R"({"id": 5, "call": "Echo", "args": )" + nested, "nested deeper than 128 levels"},
+      {"larger than a message may be", R"({"id": 5, "call": "Echo", "args": [")" + std::string(16u << 20, 'x') + "\"]}",
+       "larger than 16 MiB"},
+  };
+  for (auto& c : cases) {
+    auto m = parseClientMessage(c.text);
+    EXPECT_EQ(m.kind, Kind::Invalid) << c.what;
+    EXPECT_EQ(m.id, 5) << c.what;
+    EXPECT_EQ(m.error.rfind("Echo: the message could not be read: ", 0), 0u) << c.what << ": " << m.error;
+    EXPECT_NE(m.error.find(c.reason), std::string::npos) << c.what << ": " << m.error;
+    EXPECT_LT(m.error.size(), 300u) << c.what << ": the error echoes the message";
+  }
+  // Ids that cannot be read, or are not whole numbers, leave nobody to answer.
+  for (const char* text : {R"({"id": 5x, "call": "Echo", "args": ["\ud800"]})", R"({"id": "5", "args": [1e400]})",
+                           R"({"args": [1e400], "id")", R"([{"id": 5}, 1e400])", R"({"args": [{"id": 5}, 1e400]})"}) {
+    auto m = parseClientMessage(text);
+    EXPECT_EQ(m.kind, Kind::Invalid) << text;
+    EXPECT_TRUE(m.id.is_null()) << text;
   }
 }
 

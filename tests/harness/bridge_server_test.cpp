@@ -105,6 +105,42 @@ TEST_F(BridgeServerTest, AnswersCallsWithResultsAndErrors) {
   EXPECT_EQ(ws->read(), R"({"id":4,"result":{"args":[]}})");
 }
 
+// Raw frames a page's bridge module would never send, but a broken or
+// hostile page can: each is answered with an error under its id, and the
+// server carries on.
+TEST_F(BridgeServerTest, AnswersEveryCallItCannotRead) {
+  auto ws = page();
+  struct Case {
+    const char* what;
+    std::string frame;
+    const char* reason;
+  } cases[] = {
+      {"a lone surrogate", R"({"id": 11, "call": "Echo", "args": ["\ud800"]})", "surrogate"},
+      {"a number no double holds", R"({"id": 12, "call": "Echo", "args": [1e400]})", "number overflow"},
+      {"trailing text", R"({"id": 13, "call": "Echo", "args": []} x)", "syntax error"},
+      {"text that is not UTF-8", "{\"id\": 14, \"call\": \"Echo\", \"args\": [\"\xc3\x28\"]}", "invalid string"},
+      {"nested 50,000 deep", R"({"id": 15, "call": "Echo", "args": [)" + std::string(50'000, '[') + "]}",
+       "nested deeper than 128 levels"},
+      {"larger than a message may be",
+       R"({"id": 16, "call": "Echo", "args": [")" + std::string(17u << 20, 'y') + "\"]}", "larger than 16 MiB"},
+  };
+  int id = 11;
+  for (auto& c : cases) {
+    ws->send(c.frame);
+    auto answer = ws->read(std::chrono::seconds(30));
+    ASSERT_TRUE(answer) << c.what << ": no answer";
+    Json got = Json::parse(*answer);
+    EXPECT_EQ(got["id"], id++) << c.what;
+    ASSERT_TRUE(got["error"].is_string()) << c.what << ": " << *answer;
+    std::string error = got["error"];
+    EXPECT_EQ(error.rfind("Echo: the message could not be read: ", 0), 0u) << c.what << ": " << error;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
+  }
+  // The same connection still carries calls.
+  ws->send(R"({"id": 20, "call": "Echo", "args": [1]})");
+  EXPECT_EQ(ws->read(), R"({"id":20,"result":{"args":[1]}})");
+}
+
 TEST_F(BridgeServerTest, RunsAPagesCallsInTheOrderSent) {
   auto ws = page();
   ws->send(R"({"id": 1, "call": "Set", "args": [30]})");

@@ -2,7 +2,9 @@
 // typed binding, and the manual clock.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <thread>
 
@@ -114,6 +116,69 @@ TEST(Registry, TypedBindingConvertsArgumentsAndResults) {
   EXPECT_EQ(r.nameOf(fnv1a("Add")), "Add");
   EXPECT_EQ(fnv1a(""), 2166136261u);
   EXPECT_EQ(fnv1a("a"), 0xe40c292cu);
+}
+
+// Names found by their 32-bit hash are still compared whole: a made-up name
+// with the hash of a bound one runs nothing, and no two bound names may
+// share a hash.
+TEST(Registry, MatchesNamesWholeNotByTheirHash) {
+  Registry r;
+  r.bindFn("Set", []() { return 1; });
+  r.bindFn("AppVersion", []() { return 2; });
+  ASSERT_EQ(fnv1a("TL0agB6"), fnv1a("Set"));
+  ASSERT_EQ(fnv1a("neGaf4r"), fnv1a("AppVersion"));
+  EXPECT_EQ(*r.call("Set", Json::array()), 1);
+  for (const char* other : {"TL0agB6", "neGaf4r"})
+    EXPECT_EQ(r.call(other, Json::array()).error(), "unknown operation") << other;
+  EXPECT_FALSE(r.has("TL0agB6"));
+  EXPECT_THROW(r.bindFn("TL0agB6", []() { return 3; }), std::logic_error);
+  EXPECT_EQ(*r.call("Set", Json::array()), 1) << "a refused name took the place of the bound one";
+  EXPECT_NO_THROW(r.bindFn("Set", []() { return 4; }));  // the same name again replaces it
+  EXPECT_EQ(*r.call("Set", Json::array()), 4);
+}
+
+// A number out of the parameter's range is the wrong type, as a text is:
+// converting it would be undefined (a double beyond int64) or wrap.
+TEST(Registry, RefusesWholeNumbersTheParameterCannotHold) {
+  Registry r;
+  r.bindFn("Wide", [](int64_t n) { return n; });
+  r.bindFn("Narrow", [](int n) { return n; });
+  r.bindFn("Count", [](uint32_t n) { return n; });
+  struct Case {
+    const char* op;
+    Json arg;
+    std::optional<int64_t> taken;  // nullopt: refused
+  } cases[] = {
+      {"Wide", 1e20, std::nullopt},
+      {"Wide", 9.3e18, std::nullopt},
+      {"Wide", 9223372036854775808.0, std::nullopt},  // 2^63
+      {"Wide", -9223372036854775808.0, INT64_MIN},
+      {"Wide", -9.3e18, std::nullopt},
+      {"Wide", 9007199254740992.0, 9007199254740992},  // 2^53
+      {"Wide", std::numeric_limits<uint64_t>::max(), std::nullopt},
+      {"Wide", INT64_MAX, INT64_MAX},
+      {"Wide", -0.0, 0},
+      {"Wide", 2.5, std::nullopt},
+      {"Narrow", 2147483647.0, 2147483647},
+      {"Narrow", 2147483648.0, std::nullopt},
+      {"Narrow", int64_t{1} << 40, std::nullopt},
+      {"Narrow", -2147483648.0, INT32_MIN},
+      {"Narrow", -2147483649.0, std::nullopt},
+      {"Count", -1, std::nullopt},
+      {"Count", -1.0, std::nullopt},
+      {"Count", 4294967295.0, 4294967295},
+      {"Count", 4294967296.0, std::nullopt},
+  };
+  for (auto& c : cases) {
+    auto got = r.call(c.op, Json::array({c.arg}));
+    if (c.taken) {
+      ASSERT_TRUE(got.ok()) << c.op << "(" << c.arg.dump() << "): " << got.error();
+      EXPECT_EQ(got->get<int64_t>(), *c.taken) << c.op << "(" << c.arg.dump() << ")";
+    } else {
+      EXPECT_EQ(got.ok() ? "" : got.error(), std::string(c.op) + ": argument 1 has the wrong type")
+          << c.op << "(" << c.arg.dump() << ")";
+    }
+  }
 }
 
 TEST(ManualClock, SleepersWakeOnlyWhenTheirTimeComes) {

@@ -2,13 +2,23 @@
 
 namespace tw::harness {
 
-ClientMessage parseClientMessage(std::string_view text) {
+ClientMessage parseClientMessage(std::string_view text, size_t maxBytes) {
   ClientMessage m;
-  Json doc = Json::parse(text, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) {
+  Result<Json> read = readJson(text, maxBytes);
+  if (!read || !read->is_object()) {
     m.error = "the message is not a JSON object";
+    // A call that cannot be read is still answered when its id can be.
+    if (!read) {
+      m.error = "the message could not be read: " + read.error();
+      if (auto id = memberOfBrokenObject(text, "id"); id && id->is_number_integer()) m.id = *id;
+      auto name = memberOfBrokenObject(text, "call");
+      if (name && name->is_string() && !name->get_ref<const std::string&>().empty() &&
+          name->get_ref<const std::string&>().size() <= 64)
+        m.error = name->get<std::string>() + ": " + m.error;
+    }
     return m;
   }
+  Json& doc = read.value();
   if (auto it = doc.find("id"); it != doc.end()) m.id = *it;
   if (auto it = doc.find("call"); it != doc.end()) {
     if (!it->is_string() || it->get<std::string>().empty()) {
@@ -25,7 +35,7 @@ ClientMessage parseClientMessage(std::string_view text) {
         m.error = m.name + ": arguments must be a list";
         return m;
       }
-      m.args = *a;
+      m.args = std::move(*a);
     }
     m.kind = ClientMessage::Kind::Call;
     return m;

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/json.h"
+#include "platform/page_bridge.h"
 #include "platform/result.h"
 
 namespace tw::harness {
@@ -23,7 +24,8 @@ struct ClientMessage {
   std::string error;  // why the message is Invalid
 };
 
-ClientMessage parseClientMessage(std::string_view text);
+// A message larger than maxBytes is Invalid, with its id when that can be read.
+ClientMessage parseClientMessage(std::string_view text, size_t maxBytes = kMaxBridgeMessage);
 
 std::string answerMessage(const Json& id, const Result<Json>& outcome);
 std::string eventMessage(const std::string& event, const Json& data);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/page_bridge.h"
 #include "platform/page_policy.h"
 #include "tools/harness/bridge_protocol.h"
 #include "tools/harness/content_type.h"
@@ -15,7 +16,6 @@ namespace tw::harness {
 namespace {
 
 constexpr size_t kChunk = 16 * 1024;
-constexpr size_t kMaxMessage = 16u << 20;  // a page's message; larger ones close the connection
 
 // lws keeps one zeroed block of this per connection.
 struct Session {
@@ -222,8 +222,9 @@ int BridgeServer::onCallback(lws* wsi, int reasonInt, void* user, void* in, size
     }
     case LWS_CALLBACK_RECEIVE: {
       if (!s->partial) s->partial = new std::string;
-      s->partial->append(static_cast<const char*>(in), len);
-      if (s->partial->size() > kMaxMessage) return -1;
+      // Past the bridge's cap the rest of a message is dropped: it is then
+      // refused as too large, and answered from the id at its start.
+      if (s->partial->size() <= kMaxBridgeMessage) s->partial->append(static_cast<const char*>(in), len);
       if (!lws_is_final_fragment(wsi) || lws_remaining_packet_payload(wsi) > 0) return 0;
       std::string text = std::move(*s->partial);
       delete s->partial;

@@ -30,10 +30,14 @@ export const TOO_LARGE = "This file is too large to be a deck.";
 export const NOT_A_DECK = "This is not a deck code or a .deck file.";
 export const NOT_TICKWELL = "This is not a Tickwell deck.";
 export const UNNAMED = "Imported deck";
-export const NO_ROOM = "Your studio has no room for this deck: it would grow past 64 MiB, more than Tickwell can keep.";
+export const NO_ROOM = "Your studio has no room for this deck: it would grow larger than Tickwell can keep.";
 
 // The most the back end keeps of the studio's document (UTF-8 bytes).
 export const MAX_DOC_BYTES = 64 * 2 ** 20;
+// The largest message the back end reads from a page, and room for the call's
+// name, id and token around the document.
+export const MAX_BRIDGE_MESSAGE = 16 * 2 ** 20;
+const BRIDGE_OVERHEAD = 1024;
 export const THEIRS = " (theirs)";
 const SAFE_CHANNEL = "Toast + sound";
 
@@ -440,6 +444,9 @@ export function roomFor(doc: StudioDoc, pkg: DeckPackage): boolean {
   const ids = { comp: () => "c0000000", deck: () => "d0000000" };
   const { doc: after } = importPackage(doc, pkg, ids, { now: Date.now(), koreanScope: true, knownSource: () => false });
   const text = serialiseDoc(after);
-  // Three bytes at most per UTF-16 unit: most documents need no encoding to tell.
-  return text.length * 3 <= MAX_DOC_BYTES || new TextEncoder().encode(text).length <= MAX_DOC_BYTES;
+  if (text.length * 3 > MAX_DOC_BYTES && new TextEncoder().encode(text).length > MAX_DOC_BYTES) return false;
+  // The document also travels as one text inside a bridge message, escaped.
+  const sent = JSON.stringify(text);
+  return sent.length * 3 + BRIDGE_OVERHEAD <= MAX_BRIDGE_MESSAGE ||
+    new TextEncoder().encode(sent).length + BRIDGE_OVERHEAD <= MAX_BRIDGE_MESSAGE;
 }

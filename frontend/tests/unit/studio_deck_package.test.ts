@@ -376,6 +376,15 @@ describe("adding a package as a new deck", () => {
     expect(roomFor(full, pkg)).toBe(false);
   });
 
+  it("has no room when the document, escaped inside its save message, passes what the bridge reads", () => {
+    const before = studio();
+    const pkg = read(deckCode(packageOf(before, deckOf(before, "d1"), true)));
+    // 9 MiB of quotes: well inside the file's cap, 18 MiB once escaped for the call.
+    const quoted = { ...before, decks: before.decks.map((d, i) => (i === 0 ? { ...d, nm: '"'.repeat(9 * 2 ** 20) } : d)) };
+    expect(new TextEncoder().encode(serialiseDoc(quoted)).length).toBeLessThan(MAX_DOC_BYTES);
+    expect(roomFor(quoted, pkg)).toBe(false);
+  });
+
   it("twice gives two separate decks with their own components", () => {
     const before = studio();
     const pkg = read(deckCode(packageOf(before, deckOf(before, "d1"), true)));
