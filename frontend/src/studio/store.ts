@@ -152,6 +152,11 @@ export class Studio {
     return () => this.listeners.delete(fn);
   }
 
+  // The state as it is now; a new object after every change.
+  snapshot(): UiState {
+    return this.state;
+  }
+
   set(patch: Partial<UiState>): void {
     this.state = { ...this.state, ...patch };
     for (const fn of [...this.listeners]) fn();
@@ -188,6 +193,12 @@ export class Studio {
   // ---- start-up -------------------------------------------------------
 
   async start(): Promise<void> {
+    // Listening starts before the first call: an event that comes while
+    // the start-up calls are on their way is newer than their answers.
+    this.unlisten.push(
+      this.listen("settings", (data) => this.applySettings(data)),
+      this.listen("alert", () => void this.loadReport()),
+    );
     await this.loadBrokers();
     let loaded: Loaded | { kind: "unreadable"; reason: string };
     try {
@@ -215,10 +226,6 @@ export class Studio {
     await this.poll(true);
     this.schedulePoll();
     await Promise.all([this.loadSettings(), this.loadAppInfo(), this.loadReport()]);
-    this.unlisten.push(
-      this.listen("settings", (data) => this.applySettings(data)),
-      this.listen("alert", () => void this.loadReport()),
-    );
     this.reportTimer = setInterval(() => {
       if (this.state.view === "report" && !this.busy()) void this.loadReport();
     }, REPORT_MS);

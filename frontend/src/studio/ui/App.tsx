@@ -1,7 +1,7 @@
 // The studio page: top bar, market tabs with their notice, the four columns
 // (or the report), and the overlays. Global keys: Ctrl+K opens the search,
 // Escape closes the topmost overlay.
-import { useEffect, useReducer } from "preact/hooks";
+import { useEffect } from "preact/hooks";
 import type { Blocked, Studio, UiState } from "../store";
 import { MARKET_INFO, MARKETS, type Mk } from "../vocab";
 import { ComponentsColumn } from "./ComponentsColumn";
@@ -16,6 +16,7 @@ import { SettingsPanel } from "./Panel";
 import { ReportView } from "./Report";
 import { SearchBox } from "./Search";
 import { TickerColumn } from "./TickerColumn";
+import { useStore } from "./use_store";
 
 function notice(mk: Mk, s: UiState): { head: string; text: string } | null {
   const broker = s.brokers.length > 0;
@@ -183,11 +184,9 @@ function Notice() {
 }
 
 export function App({ studio }: { studio: Studio }) {
-  const [, redraw] = useReducer((x: number, _: void) => x + 1, 0);
-  useEffect(() => studio.subscribe(() => redraw()), [studio]);
+  const s = useStore(studio);
   useEffect(applyAll, []);
   useDeckPaste(studio);
-  const s = studio.state;
 
   // Each render is followed by the pass that mirrors the page to the back
   // end, and by any focus the last action asked for.
