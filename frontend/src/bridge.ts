@@ -78,9 +78,10 @@ interface Timers {
 
 function timersOf(env: BridgeEnv): Timers {
   const limit = env.__tickwellCallLimitMs;
+  // Called on env itself: a browser's timer functions refuse any other this.
   return {
-    set: env.setTimeout ?? ((fn, ms) => setTimeout(fn, ms)),
-    clear: env.clearTimeout ?? ((h) => clearTimeout(h as ReturnType<typeof setTimeout>)),
+    set: (fn, ms) => (env.setTimeout ? env.setTimeout(fn, ms) : setTimeout(fn, ms)),
+    clear: (h) => (env.clearTimeout ? env.clearTimeout(h) : clearTimeout(h as ReturnType<typeof setTimeout>)),
     limitMs: typeof limit === "number" && limit > 0 ? limit : CALL_LIMIT_MS,
   };
 }

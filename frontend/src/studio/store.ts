@@ -80,6 +80,7 @@ export interface UiState {
   report: ReportRecords | null; // the last record ReportData gave
   reportState: "loading" | "ok" | "missing" | "failed";
   deckDialog: DeckDialog | null;
+  unsaved: string | null; // why the page's work is not with the back end yet
 }
 
 export const POLL_MS = 4000;
@@ -118,11 +119,14 @@ export class Studio {
     report: null,
     reportState: "loading",
     deckDialog: null,
+    unsaved: null,
   };
   private listeners = new Set<Listener>();
   private ids = { c: 0, d: 0 };
   private missingLive = new Set<Source>();
   private mirror: Mirror;
+  // Settings chosen in the panel that the back end has not taken yet.
+  private pendingSets = new Map<MirroredKey, string>();
   // The report's choices and the reports saved in this page; they outlive
   // the report view, not the page.
   reportCfg: ReportCfg = DEFAULT_CFG;
@@ -144,6 +148,12 @@ export class Studio {
       current: () => (this.state.phase === "ready" ? { doc: this.docWithIds(), ctx: this.ctx() } : null),
       setTimer: (fn, ms) => setTimeout(fn, ms),
       clearTimer: (h) => clearTimeout(h as ReturnType<typeof setTimeout>),
+      pendingSets: () => [...this.pendingSets].map(([key, value]) => ({ key, value })),
+      setTaken: (set, answer) => {
+        if (this.pendingSets.get(set.key as MirroredKey) === set.value) this.pendingSets.delete(set.key as MirroredKey);
+        this.applySettings(answer);
+      },
+      onUnsaved: (why) => this.set({ unsaved: why }),
     });
   }
 
@@ -498,23 +508,22 @@ export class Studio {
     }
   }
 
+  // The back end's settings, but for those chosen here that it has not taken yet.
   applySettings(data: unknown): void {
     const next = mirroredOf(data);
     if (!next) return;
+    for (const [k, v] of this.pendingSets) next[k] = v;
     const cur = this.state.settings;
     if ((Object.keys(next) as MirroredKey[]).some((k) => next[k] !== cur[k])) this.set({ settings: next });
   }
 
-  // Sends a setting only when it differs from what the page last knew; a
-  // failure is left for the next "settings" event to correct.
+  // Sends a setting only when it differs from what the page last knew, at
+  // once; the mirror keeps sending it until the back end takes it.
   async setSetting(key: MirroredKey, value: string): Promise<void> {
     if (this.state.settings[key] === value) return;
+    this.pendingSets.set(key, value);
     this.set({ settings: { ...this.state.settings, [key]: value } });
-    try {
-      this.applySettings(await this.call("Set", 0, key, value));
-    } catch {
-      // ignored
-    }
+    await this.mirror.pass();
   }
 
   async loadAppInfo(): Promise<void> {

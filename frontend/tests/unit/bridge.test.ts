@@ -314,6 +314,27 @@ describe("a call the back end never answers", () => {
     expect(clock.waiting().filter((t) => t.ms === CALL_LIMIT_MS)).toEqual([]);
   });
 
+  it("calls the page's timer functions on the page itself, as a browser requires", async () => {
+    const w = webkitEnv();
+    const clock = manualClock();
+    // A browser's setTimeout throws "Illegal invocation" when called on anything but window.
+    w.env.setTimeout = function (this: unknown, fn: () => void, ms: number) {
+      if (this !== w.env) throw new TypeError("Illegal invocation");
+      return clock.env.setTimeout(fn, ms);
+    };
+    w.env.clearTimeout = function (this: unknown, h: unknown) {
+      if (this !== w.env) throw new TypeError("Illegal invocation");
+      clock.env.clearTimeout(h);
+    };
+    const b = createBridge(w.env);
+    const p = b.call("Settings");
+    w.receive({ id: w.sent()[0].id, result: {} });
+    await expect(p).resolves.toEqual({});
+    const hung = b.call("Layout");
+    clock.advance(CALL_LIMIT_MS);
+    await expect(hung).rejects.toBe(noAnswerText("Layout", CALL_LIMIT_MS));
+  });
+
   it.each(transports)("takes its limit from the page %s", async (_, make) => {
     const { b, clock } = make(250);
     const hung = b.call("Settings");

@@ -98,17 +98,30 @@ describe("the studio's settings, app facts and report", () => {
     expect(studio.state.settings).toMatchObject({ usage: "off", keep: "365" });
   });
 
-  it("ignores a failed Set until the next settings event corrects the page", async () => {
+  it("keeps a choice the back end did not take, says so, and sends it until it is taken", async () => {
+    let down = true;
     const b = backEnd({
-      Set: () => {
-        throw "the settings could not be written";
+      Set: (_l, key, value) => {
+        if (down) throw "the settings could not be written";
+        return { [key as string]: value };
       },
     });
     const studio = await start(b);
     await studio.setSetting("errors", "off");
     expect(studio.state.settings.errors).toBe("off");
+    expect(studio.state.unsaved).toBe("a setting could not be saved: the settings could not be written");
+    // A settings event from elsewhere does not undo the choice still on its way.
+    b.emit("settings", { errors: "on", usage: "off" });
+    expect(studio.state.settings).toMatchObject({ errors: "off", usage: "off" });
+    down = false;
+    await studio.flush();
+    expect(b.named("Set")).toEqual([["Set", 0, "errors", "off"], ["Set", 0, "errors", "off"]]);
+    expect(studio.state.unsaved).toBeNull();
+    // Taken: the back end's word counts again, and nothing more is sent.
     b.emit("settings", { errors: "on" });
     expect(studio.state.settings.errors).toBe("on");
+    await studio.flush();
+    expect(b.named("Set")).toHaveLength(2);
   });
 
   it("asks the store build for its start-up task, and no other build", async () => {

@@ -119,6 +119,17 @@ function Blocked() {
   );
 }
 
+// Said for as long as the back end has not taken the page's work; the work
+// stays here and the mirror keeps sending it.
+function Unsaved() {
+  const { s } = useStudio();
+  return (
+    <p class="unsaved" role="status">
+      {s.unsaved ? `Not saved yet — ${s.unsaved}. Your changes are kept in this window and sent again shortly.` : ""}
+    </p>
+  );
+}
+
 function MarketTabs() {
   const { studio, s } = useStudio();
   const mk = s.doc.mk;
@@ -226,6 +237,7 @@ export function App({ studio }: { studio: Studio }) {
     <StudioContext.Provider value={{ studio, s }}>
       <div class={`studio phase-${s.phase}`}>
         <TopBar />
+        <Unsaved />
         {s.phase === "loading" && (
           <p class="loading" role="status">
             Opening your studio…
