@@ -66,6 +66,12 @@ export class Mirror {
     return this.running;
   }
 
+  // No more passes by themselves (the page is going away).
+  stop(): void {
+    for (const t of [this.timer, this.retryTimer]) if (t !== null) this.deps.clearTimer(t);
+    this.timer = this.retryTimer = null;
+  }
+
   // Why the work is not saved yet; null when it is.
   unsavedWhy(): string | null {
     return this.unsaved;

@@ -487,6 +487,7 @@ export class Studio {
   }
 
   stop(): void {
+    this.mirror.stop();
     if (this.pollTimer !== null) clearInterval(this.pollTimer as ReturnType<typeof setInterval>);
     if (this.reportTimer !== null) clearInterval(this.reportTimer as ReturnType<typeof setInterval>);
     for (const off of this.unlisten.splice(0)) off();
