@@ -7,7 +7,7 @@ import { firstStartDoc, highestId, loadDoc, withAlertIds, type Alert, type Comp,
 import * as E from "./edits";
 import { mergeMarket, pollOnce, UNKNOWN_OPERATION, type Source } from "./live";
 import { Mirror, type Caller } from "./mirror";
-import { DEFAULT_CFG, readRecords, type ReportCfg, type ReportRecords } from "./report";
+import { DEFAULT_CFG, heardAlert, readRecords, withHeardAlerts, type FiredRecord, type ReportCfg, type ReportRecords } from "./report";
 import type { Catalogue, RuleCtx } from "./rules";
 import { EMPTY_MIRROR, mirroredOf, type MirroredKey, type MirroredSettings } from "./settings_mirror";
 import type { Kind, Mk } from "./vocab";
@@ -127,6 +127,9 @@ export class Studio {
   private mirror: Mirror;
   // Settings chosen in the panel that the back end has not taken yet.
   private pendingSets = new Map<MirroredKey, string>();
+  // Fired alerts heard of that the log has not given back yet.
+  private heardAlerts: FiredRecord[] = [];
+  private logged: ReportRecords | null = null; // the log's records as last read
   // The report's choices and the reports saved in this page; they outlive
   // the report view, not the page.
   reportCfg: ReportCfg = DEFAULT_CFG;
@@ -207,7 +210,7 @@ export class Studio {
     // the start-up calls are on their way is newer than their answers.
     this.unlisten.push(
       this.listen("settings", (data) => this.applySettings(data)),
-      this.listen("alert", () => void this.loadReport()),
+      this.listen("alert", (data) => this.onFired(data)),
     );
     await this.loadBrokers();
     let loaded: Loaded | { kind: "unreadable"; reason: string };
@@ -552,10 +555,28 @@ export class Studio {
     );
   };
 
+  // A fired alert is in the report at once, and stays there until the log,
+  // read again now, gives its record back.
+  private onFired(data: unknown): void {
+    const f = heardAlert(data);
+    if (f) {
+      this.heardAlerts.push(f);
+      if (this.logged) this.showReport(this.logged);
+    }
+    void this.loadReport();
+  }
+
+  private showReport(logged: ReportRecords): void {
+    this.logged = logged;
+    const { rec, heard } = withHeardAlerts(logged, this.heardAlerts);
+    this.heardAlerts = heard;
+    this.set({ report: rec, reportState: "ok" });
+  }
+
   // A failed read leaves the previous records.
   async loadReport(): Promise<void> {
     try {
-      this.set({ report: readRecords(await this.call("ReportData")), reportState: "ok" });
+      this.showReport(readRecords(await this.call("ReportData")));
     } catch (e) {
       if (String(e) === UNKNOWN_OPERATION) this.set({ reportState: "missing" });
       else if (this.state.reportState !== "ok") this.set({ reportState: "failed" });

@@ -148,6 +148,30 @@ describe("the studio's settings, app facts and report", () => {
     expect(studio.state.reportState).toBe("ok");
   });
 
+  it("shows a fired alert from its event at once, until the log, written after delivery, gives it back", async () => {
+    const logged = { time: "2026-03-02T10:15:00Z", mk: "CR", deck: "Majors", sym: "BTC", cond: "up", value: 100, grade: 2 };
+    const fired = { ...logged, time: "2026-03-02T11:00:00Z", sym: "ETH", key: "1|r2|ETH", line: 1, text: "ETH crossed above 100", act: "blink" };
+    let log: unknown[] = [logged];
+    const b = backEnd({ ReportData: () => ({ alerts: log, changes: [], since: "2026-03-02T10:15:00Z" }) });
+    const studio = await start(b);
+    const shown = () => studio.state.report?.alerts.map((a) => `${a.time} ${a.sym}`);
+    // The log is read before the delivered alert is written to it.
+    b.emit("alert", fired);
+    expect(shown()).toEqual(["2026-03-02T10:15:00Z BTC", "2026-03-02T11:00:00Z ETH"]);
+    await new Promise((r) => setTimeout(r, 0));
+    expect(b.named("ReportData")).toHaveLength(2);
+    expect(shown()).toEqual(["2026-03-02T10:15:00Z BTC", "2026-03-02T11:00:00Z ETH"]);
+    // Written at last: once, as the log has it.
+    log = [logged, { ...fired, sent: "ok" }];
+    await studio.loadReport();
+    log = [logged];
+    await studio.loadReport();
+    expect(shown()).toEqual(["2026-03-02T10:15:00Z BTC"]);
+    // The settings page's test alert is never in the report.
+    b.emit("alert", { ...fired, sym: "TEST" });
+    expect(shown()).toEqual(["2026-03-02T10:15:00Z BTC"]);
+  });
+
   it("says so when this back end keeps no record", async () => {
     const studio = await start(
       backEnd({
