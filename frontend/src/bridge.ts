@@ -38,6 +38,9 @@ export interface BridgeEnv {
   location?: { host: string; search: string; protocol?: string };
   WebSocket?: WebSocketLike;
   setTimeout?: (fn: () => void, ms: number) => unknown;
+  clearTimeout?: (handle: unknown) => void;
+  // How long a call may wait for its answer (CALL_LIMIT_MS unless set).
+  __tickwellCallLimitMs?: unknown;
 }
 
 export interface WebSocketInstance {
@@ -55,10 +58,32 @@ const OPEN = 1;
 const DEFAULT_WINDOW = "bar";
 const RECONNECT_MS = 1000;
 export const CLOSED_TEXT = "the connection to Tickwell was lost";
+// A call the back end never answers (it could not read the message, or it
+// hangs) fails after this long instead of holding its caller for ever.
+export const CALL_LIMIT_MS = 15000;
+export const noAnswerText = (call: string, ms: number) =>
+  `Tickwell did not answer ${call} within ${ms >= 1000 ? `${Math.round(ms / 1000)} s` : `${ms} ms`}`;
 
 interface Pending {
   resolve(value: unknown): void;
   reject(text: string): void;
+  timer: unknown;
+}
+
+interface Timers {
+  set(fn: () => void, ms: number): unknown;
+  clear(handle: unknown): void;
+  limitMs: number;
+}
+
+function timersOf(env: BridgeEnv): Timers {
+  const limit = env.__tickwellCallLimitMs;
+  // Called on env itself: a browser's timer functions refuse any other this.
+  return {
+    set: (fn, ms) => (env.setTimeout ? env.setTimeout(fn, ms) : setTimeout(fn, ms)),
+    clear: (h) => (env.clearTimeout ? env.clearTimeout(h) : clearTimeout(h as ReturnType<typeof setTimeout>)),
+    limitMs: typeof limit === "number" && limit > 0 ? limit : CALL_LIMIT_MS,
+  };
 }
 
 // Calls in flight and event subscribers, common to both transports.
@@ -67,20 +92,29 @@ class Dispatch {
   private pending = new Map<number, Pending>();
   private handlers = new Map<string, Set<EventHandler>>();
 
-  // Registers a call and returns its id with the promise of its answer.
-  open<T>(): { id: number; promise: Promise<T> } {
+  constructor(private timers: Timers) {}
+
+  // Registers a call and returns its id with the promise of its answer,
+  // which fails once the call has waited for the limit.
+  open<T>(name: string): { id: number; promise: Promise<T> } {
     const id = this.nextId++;
     const promise = new Promise<T>((resolve, reject) => {
-      this.pending.set(id, { resolve: resolve as (v: unknown) => void, reject });
+      const timer = this.timers.set(() => this.fail(id, noAnswerText(name, this.timers.limitMs)), this.timers.limitMs);
+      this.pending.set(id, { resolve: resolve as (v: unknown) => void, reject, timer });
     });
     return { id, promise };
   }
 
-  fail(id: number, text: string): void {
+  private take(id: number): Pending | undefined {
     const p = this.pending.get(id);
-    if (!p) return;
+    if (!p) return undefined;
     this.pending.delete(id);
-    p.reject(text);
+    this.timers.clear(p.timer);
+    return p;
+  }
+
+  fail(id: number, text: string): void {
+    this.take(id)?.reject(text);
   }
 
   failAll(text: string): void {
@@ -122,9 +156,9 @@ class Dispatch {
       return;
     }
     if ("id" in m && typeof m.id === "number") {
-      const p = this.pending.get(m.id);
+      // An answer after the limit finds its call failed already.
+      const p = this.take(m.id);
       if (!p) return;
-      this.pending.delete(m.id);
       if ("error" in m && m.error !== undefined && m.error !== null) p.reject(String(m.error));
       else p.resolve("result" in m ? (m.result ?? null) : null);
     }
@@ -132,13 +166,13 @@ class Dispatch {
 }
 
 function webkitBridge(env: BridgeEnv, handler: MessageHandler): Bridge {
-  const dispatch = new Dispatch();
+  const dispatch = new Dispatch(timersOf(env));
   env.__tickwell = { receive: (msg: unknown) => dispatch.receive(msg) };
   const name = typeof env.__tickwellWindow === "string" && env.__tickwellWindow ? env.__tickwellWindow : DEFAULT_WINDOW;
   const token = typeof env.__tickwellToken === "string" ? env.__tickwellToken : "";
   return {
     call<T>(callName: string, ...args: unknown[]): Promise<T> {
-      const { id, promise } = dispatch.open<T>();
+      const { id, promise } = dispatch.open<T>(callName);
       try {
         handler.postMessage(JSON.stringify({ id, call: callName, args, token }));
       } catch (e) {
@@ -152,12 +186,12 @@ function webkitBridge(env: BridgeEnv, handler: MessageHandler): Bridge {
 }
 
 function socketBridge(env: BridgeEnv, Socket: WebSocketLike): Bridge {
-  const dispatch = new Dispatch();
+  const timers = timersOf(env);
+  const dispatch = new Dispatch(timers);
   const loc = env.location ?? { host: "127.0.0.1", search: "" };
   const name = new URLSearchParams(loc.search).get("window") || DEFAULT_WINDOW;
   const scheme = loc.protocol === "https:" ? "wss:" : "ws:";
   const url = `${scheme}//${loc.host}/bridge`;
-  const later = env.setTimeout ?? ((fn: () => void, ms: number) => setTimeout(fn, ms));
   // Calls made while the socket is (re)connecting wait here, in order.
   let waiting: string[] = [];
   let socket: WebSocketInstance | null = null;
@@ -179,7 +213,7 @@ function socketBridge(env: BridgeEnv, Socket: WebSocketLike): Bridge {
       // for the next connection.
       waiting = [];
       dispatch.failAll(CLOSED_TEXT);
-      later(connect, RECONNECT_MS);
+      timers.set(connect, RECONNECT_MS);
     };
     ws.onerror = () => {
       /* a close follows */
@@ -189,7 +223,7 @@ function socketBridge(env: BridgeEnv, Socket: WebSocketLike): Bridge {
 
   return {
     call<T>(callName: string, ...args: unknown[]): Promise<T> {
-      const { id, promise } = dispatch.open<T>();
+      const { id, promise } = dispatch.open<T>(callName);
       const text = JSON.stringify({ id, call: callName, args });
       if (socket && socket.readyState === OPEN) socket.send(text);
       else waiting.push(text);

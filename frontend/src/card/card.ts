@@ -39,6 +39,8 @@ export class CardPage {
   // "BTC copied — paste it in hero4", from the "htssent" event.
   private readonly sent = el("p", "sent");
   private seq = 0;
+  // The quote drawn now, drawn again when the colour scheme changes.
+  private shown: Quote = {};
 
   constructor(
     private readonly bridge: CardBridge,
@@ -95,7 +97,12 @@ export class CardPage {
   private takeSettings(data: unknown): void {
     if (typeof data !== "object" || data === null) return;
     const lines = (data as Settings).lines;
-    if (Array.isArray(lines)) this.schemes = lines.map((l) => str(l?.color) || "market");
+    if (!Array.isArray(lines)) return;
+    const schemes = lines.map((l) => str(l?.color) || "market");
+    if (schemes.join() === this.schemes.join()) return;
+    this.schemes = schemes;
+    // A card may be showing already: settings can come after its quote.
+    this.render(this.shown);
   }
 
   // Shows a symbol: its current quote first, then its link label.
@@ -128,6 +135,7 @@ export class CardPage {
   }
 
   render(q: Quote): void {
+    this.shown = q;
     const kind = str(q.kind);
     const index = kind === "index";
     this.symEl.textContent = str(q.disp) || str(q.sym);

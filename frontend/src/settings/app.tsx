@@ -61,10 +61,21 @@ export function App({ bridge }: { bridge: SettingsBridge }) {
 
   // ---- load ----
   useEffect(() => {
+    // An event that comes while the page is still loading is newer than the
+    // answers that came before it, and older than those that come after it:
+    // it is kept until the answer to its own call supersedes it.
+    const heard: { settings?: Settings; layout?: LineInfo[] } = {};
     const offSettings = bridge.on("settings", (data) => {
-      if (isRecord(data)) patch({ settings: data });
+      if (!isRecord(data)) return;
+      heard.settings = data;
+      patch({ settings: data });
     });
-    const offLayout = bridge.on("layout", (data) => patch({ layout: listOf<LineInfo>(data) }));
+    const offLayout = bridge.on("layout", (data) => {
+      heard.layout = listOf<LineInfo>(data);
+      patch({ layout: heard.layout });
+    });
+    const superseding = <T,>(key: keyof typeof heard, p: Promise<T>): Promise<T> =>
+      p.finally(() => void delete heard[key]);
     let targetsError = "";
     const targetsCall = bridge.call("LinkTargets").then(linkTargetsOf, (e: unknown) => {
       targetsError = String(e);
@@ -76,13 +87,13 @@ export function App({ bridge }: { bridge: SettingsBridge }) {
         answer(bridge.call<string>("HideKey"), "Ctrl+Alt+B", isText),
         answer(bridge.call<string[]>("Monitors"), [] as string[], Array.isArray),
         answer(bridge.call<string>("AppVersion"), "", isText),
-        answer(bridge.call<LineInfo[]>("Layout"), [] as LineInfo[], Array.isArray),
+        answer(superseding("layout", bridge.call<LineInfo[]>("Layout")), [] as LineInfo[], Array.isArray),
         targetsCall,
         answer(bridge.call<boolean>("IsStore"), false, (v) => typeof v === "boolean"),
       ]);
       let settings: Settings;
       try {
-        const got = await bridge.call("Settings");
+        const got = await superseding("settings", bridge.call("Settings"));
         if (!isRecord(got)) throw new Error("the settings could not be read");
         settings = got;
       } catch (e) {
@@ -95,8 +106,8 @@ export function App({ bridge }: { bridge: SettingsBridge }) {
       if (place && isTab(place.tab)) setTab(place.tab);
       if (place && typeof place.scroll === "number") scrollBack.current = place.scroll;
       setState({
-        settings,
-        layout: listOf<LineInfo>(layout),
+        settings: heard.settings ?? settings,
+        layout: heard.layout ?? listOf<LineInfo>(layout),
         targets,
         targetsError,
         monitors: monitors.filter(isText),
@@ -107,7 +118,6 @@ export function App({ bridge }: { bridge: SettingsBridge }) {
         storeStartup,
         fonts: [],
       });
-      document.body.dataset.state = "ready";
       patch({ fonts: await pageFontUses() });
       // The scroll position once the content has its fonts (and so its
       // height); it may still take a few frames to be laid out.
@@ -146,6 +156,12 @@ export function App({ bridge }: { bridge: SettingsBridge }) {
     };
   }, [state !== null]);
   useEffect(() => keeper.current?.keep(), [tab]);
+
+  // "ready" once the page has drawn what it loaded, not when it asked to.
+  const loaded = state !== null;
+  useLayoutEffect(() => {
+    if (loaded) document.body.dataset.state = "ready";
+  }, [loaded]);
 
   // A packaged program asks for its start-up task's state whenever the
   // window comes to the front: the user may have switched it meanwhile.

@@ -10,21 +10,22 @@ const studio = new Studio((name, ...args) => call(name, ...args), on);
 const body = document.body;
 body.dataset.state = "loading";
 body.dataset.app = "1"; // running inside Tickwell (or its harness), not as a plain file
+// Only a real change is written: setting the attribute, even to its own
+// value, makes the browser restyle and lay out the whole page.
+const showPhase = () => {
+  if (body.dataset.phase !== studio.state.phase) body.dataset.phase = studio.state.phase;
+};
+studio.subscribe(showPhase);
 render(<App studio={studio} />, body);
 studio.start().then(
   () => {
     body.dataset.state = "ready";
-    body.dataset.phase = studio.state.phase;
+    showPhase();
   },
   (e: unknown) => {
     body.dataset.state = "error";
     console.error("the studio could not start", e);
   },
 );
-// Only a real change is written: setting the attribute, even to its own
-// value, makes the browser restyle and lay out the whole page.
-studio.subscribe(() => {
-  if (body.dataset.phase !== studio.state.phase) body.dataset.phase = studio.state.phase;
-});
 // Page tests and the benchmark reach the studio through this.
 (globalThis as unknown as { tickwellStudio: Studio }).tickwellStudio = studio;

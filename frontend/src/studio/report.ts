@@ -57,6 +57,28 @@ export function readRecords(data: unknown): ReportRecords {
   };
 }
 
+// Alerts the page heard of by their "alert" event, laid over the records the
+// log gave. The event comes as the alert fires; its record is written to the
+// log only once the alert is delivered, which may take seconds: until a
+// read of the log has it, the heard record stands in for it. Returns the
+// records to show and the heard ones the log does not have yet.
+export function withHeardAlerts(rec: ReportRecords, heard: readonly FiredRecord[]): { rec: ReportRecords; heard: FiredRecord[] } {
+  const same = (a: FiredRecord, b: FiredRecord) =>
+    a.time === b.time && a.sym === b.sym && a.deck === b.deck && a.cond === b.cond && a.value === b.value;
+  const waiting = heard.filter((h) => !rec.alerts.some((a) => same(a, h)));
+  if (waiting.length === 0) return { rec, heard: waiting };
+  const first = waiting.reduce((t, h) => (h.time < t ? h.time : t), waiting[0].time);
+  return { rec: { ...rec, alerts: [...rec.alerts, ...waiting], since: rec.since && rec.since < first ? rec.since : first }, heard: waiting };
+}
+
+// The record an "alert" event carries; null for anything else, and for the
+// settings page's test alert, which the log leaves out too.
+export function heardAlert(data: unknown): FiredRecord | null {
+  if (!isObj(data)) return null;
+  const [f] = readRecords({ alerts: [data] }).alerts;
+  return f && f.time && f.sym && f.sym !== "TEST" ? f : null;
+}
+
 // ---- events --------------------------------------------------------------------
 
 export interface ReportEvent {

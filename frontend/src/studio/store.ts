@@ -7,8 +7,8 @@ import { importPackage, type DeckPackage } from "./deck_package";
 import { firstStartDoc, highestId, loadDoc, withAlertIds, type Alert, type Comp, type Deck, type Loaded, type StudioDoc } from "./doc";
 import * as E from "./edits";
 import { mergeMarket, pollOnce, UNKNOWN_OPERATION, type Source } from "./live";
-import { Mirror, type Caller, type MirrorOp } from "./mirror";
-import { DEFAULT_CFG, readRecords, type FiredRecord, type ReportCfg, type ReportRecords } from "./report";
+import { Mirror, type Caller } from "./mirror";
+import { DEFAULT_CFG, heardAlert, readRecords, withHeardAlerts, type FiredRecord, type ReportCfg, type ReportRecords } from "./report";
 import type { Catalogue, RuleCtx } from "./rules";
 import { EMPTY_MIRROR, mirroredOf, type MirroredKey, type MirroredSettings } from "./settings_mirror";
 import type { Kind, Mk } from "./vocab";
@@ -83,8 +83,7 @@ export interface UiState {
   deckDialog: DeckDialog | null;
   barSample: BarSample | null; // the built-in sample the bar runs, if it does
   exStatus: Record<string, string>; // exchange name → why it does not answer
-  // The back end's error to the last save or publish; null when it went through.
-  mirrorErrors: Record<MirrorOp, string | null>;
+  unsaved: string | null; // why the page's work is not with the back end yet
 }
 
 export const POLL_MS = 4000;
@@ -125,12 +124,17 @@ export class Studio {
     deckDialog: null,
     barSample: null,
     exStatus: {},
-    mirrorErrors: { save: null, publish: null },
+    unsaved: null,
   };
   private listeners = new Set<Listener>();
   private ids = { c: 0, d: 0 };
   private missingLive = new Set<Source>();
   private mirror: Mirror;
+  // Settings chosen in the panel that the back end has not taken yet.
+  private pendingSets = new Map<MirroredKey, string>();
+  // Fired alerts heard of that the log has not given back yet.
+  private heardAlerts: FiredRecord[] = [];
+  private logged: ReportRecords | null = null; // the log's records as last read
   // The report's choices and the reports saved in this page; they outlive
   // the report view, not the page.
   reportCfg: ReportCfg = DEFAULT_CFG;
@@ -152,15 +156,23 @@ export class Studio {
       current: () => (this.state.phase === "ready" ? { doc: this.docWithIds(), ctx: this.ctx() } : null),
       setTimer: (fn, ms) => setTimeout(fn, ms),
       clearTimer: (h) => clearTimeout(h as ReturnType<typeof setTimeout>),
-      onResult: (op, error) => {
-        if (this.state.mirrorErrors[op] !== error) this.set({ mirrorErrors: { ...this.state.mirrorErrors, [op]: error } });
+      pendingSets: () => [...this.pendingSets].map(([key, value]) => ({ key, value })),
+      setTaken: (set, answer) => {
+        if (this.pendingSets.get(set.key as MirroredKey) === set.value) this.pendingSets.delete(set.key as MirroredKey);
+        this.applySettings(answer);
       },
+      onUnsaved: (why) => this.set({ unsaved: why }),
     });
   }
 
   subscribe(fn: Listener): () => void {
     this.listeners.add(fn);
     return () => this.listeners.delete(fn);
+  }
+
+  // The state as it is now; a new object after every change.
+  snapshot(): UiState {
+    return this.state;
   }
 
   set(patch: Partial<UiState>): void {
@@ -199,6 +211,13 @@ export class Studio {
   // ---- start-up -------------------------------------------------------
 
   async start(): Promise<void> {
+    // Listening starts before the first call: an event that comes while
+    // the start-up calls are on their way is newer than their answers.
+    this.unlisten.push(
+      this.listen("settings", (data) => this.applySettings(data)),
+      this.listen("alert", (data) => this.onFired(data)),
+      this.listen("layout", (data) => this.applyBarLayout(data)),
+    );
     await this.loadBrokers();
     let loaded: Loaded | { kind: "unreadable"; reason: string };
     try {
@@ -226,11 +245,6 @@ export class Studio {
     await this.poll(true);
     this.schedulePoll();
     await Promise.all([this.loadSettings(), this.loadAppInfo(), this.loadReport(), this.loadBarLayout()]);
-    this.unlisten.push(
-      this.listen("settings", (data) => this.applySettings(data)),
-      this.listen("alert", (data) => this.takeFired(data)),
-      this.listen("layout", (data) => this.applyBarLayout(data)),
-    );
     this.reportTimer = setInterval(() => {
       if (this.state.view === "report" && !this.busy()) void this.loadReport();
     }, REPORT_MS);
@@ -515,6 +529,7 @@ export class Studio {
   }
 
   stop(): void {
+    this.mirror.stop();
     if (this.pollTimer !== null) clearInterval(this.pollTimer as ReturnType<typeof setInterval>);
     if (this.reportTimer !== null) clearInterval(this.reportTimer as ReturnType<typeof setInterval>);
     for (const off of this.unlisten.splice(0)) off();
@@ -536,23 +551,22 @@ export class Studio {
     }
   }
 
+  // The back end's settings, but for those chosen here that it has not taken yet.
   applySettings(data: unknown): void {
     const next = mirroredOf(data);
     if (!next) return;
+    for (const [k, v] of this.pendingSets) next[k] = v;
     const cur = this.state.settings;
     if ((Object.keys(next) as MirroredKey[]).some((k) => next[k] !== cur[k])) this.set({ settings: next });
   }
 
-  // Sends a setting only when it differs from what the page last knew; a
-  // failure is left for the next "settings" event to correct.
+  // Sends a setting only when it differs from what the page last knew, at
+  // once; the mirror keeps sending it until the back end takes it.
   async setSetting(key: MirroredKey, value: string): Promise<void> {
     if (this.state.settings[key] === value) return;
+    this.pendingSets.set(key, value);
     this.set({ settings: { ...this.state.settings, [key]: value } });
-    try {
-      this.applySettings(await this.call("Set", 0, key, value));
-    } catch {
-      // ignored
-    }
+    await this.mirror.pass();
   }
 
   async loadAppInfo(): Promise<void> {
@@ -580,25 +594,28 @@ export class Studio {
     );
   };
 
-  // The back end announces an alert before its record is written, so the
-  // record read right after may not hold it yet: announced alerts are kept
-  // and shown until a read has them.
-  private announced: FiredRecord[] = [];
-
-  private takeFired(data: unknown): void {
-    const [fired] = readRecords({ alerts: [data] }).alerts;
-    if (fired?.time) this.announced.push(fired);
+  // A fired alert is in the report at once, and stays there until the log,
+  // read again now, gives its record back.
+  private onFired(data: unknown): void {
+    const f = heardAlert(data);
+    if (f) {
+      this.heardAlerts.push(f);
+      if (this.logged) this.showReport(this.logged);
+    }
     void this.loadReport();
+  }
+
+  private showReport(logged: ReportRecords): void {
+    this.logged = logged;
+    const { rec, heard } = withHeardAlerts(logged, this.heardAlerts);
+    this.heardAlerts = heard;
+    this.set({ report: rec, reportState: "ok" });
   }
 
   // A failed read leaves the previous records.
   async loadReport(): Promise<void> {
     try {
-      const report = readRecords(await this.call("ReportData"));
-      const same = (a: FiredRecord, b: FiredRecord) => a.time === b.time && a.sym === b.sym && a.cond === b.cond && a.deck === b.deck;
-      this.announced = this.announced.filter((p) => !report.alerts.some((a) => same(a, p)));
-      report.alerts.push(...this.announced);
-      this.set({ report, reportState: "ok" });
+      this.showReport(readRecords(await this.call("ReportData")));
     } catch (e) {
       if (String(e) === UNKNOWN_OPERATION) this.set({ reportState: "missing" });
       else if (this.state.reportState !== "ok") this.set({ reportState: "failed" });

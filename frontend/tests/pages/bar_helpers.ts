@@ -1,5 +1,5 @@
-// Shared steps of the bar and card page tests: opening a page as a given
-// window, calling through its bridge, and publishing decks.
+// Shared steps of the page tests: opening a page as a given window, calling
+// through its bridge, publishing decks, and waiting for the studio's mirror.
 import type { Page } from "playwright-core";
 import { expect } from "vitest";
 import type { Browser, Harness } from "./harness";
@@ -27,6 +27,12 @@ export function call<T = unknown>(page: Page, name: string, ...args: unknown[]):
     },
     [name, args] as const,
   ) as Promise<T>;
+}
+
+// Runs the studio page's mirror pass now, after any pass under way: once it
+// resolves, the back end holds the document and lines the page shows.
+export function mirrored(page: Page): Promise<void> {
+  return page.evaluate(() => (window as unknown as { tickwellStudio: { flush(): Promise<void> } }).tickwellStudio.flush());
 }
 
 export function emit(page: Page, event: string, data: unknown, window?: string): Promise<unknown> {

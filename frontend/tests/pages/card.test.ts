@@ -90,6 +90,14 @@ describe("the card page", () => {
     await expect.poll(() => card.$eval(".chg", (e) => getComputedStyle(e).color)).toBe("rgb(76, 141, 255)");
   });
 
+  it("colours the change it shows again when the scheme changes after its quote", async () => {
+    // The card above shows a fall in the red-up scheme (blue); with the
+    // market scheme the same fall is red, without a new quote.
+    await expect.poll(() => card.$eval(".chg", (e) => getComputedStyle(e).color)).toBe("rgb(76, 141, 255)");
+    await call(card, "Set", 1, "color", "market");
+    await expect.poll(() => card.$eval(".chg", (e) => getComputedStyle(e).color)).toBe("rgb(246, 70, 93)");
+  });
+
   it("sets names from outside as text", async () => {
     await emit(card, "card", "EVIL", "card");
     await emit(card, "quotes", [{ line: 1, kind: "crypto", sym: "EVIL", name: "<img src=x onerror=alert(1)>", price: 2, ex: "<b>X</b>" }]);

@@ -7,7 +7,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { call, openAs, waitForLine } from "./bar_helpers";
+import { call, mirrored, openAs, waitForLine } from "./bar_helpers";
 import { startBrowser, startHarness, type Browser, type Harness } from "./harness";
 import { COINS, startMarketServer, type MarketServer } from "./market_server";
 
@@ -109,6 +109,7 @@ describe("the studio page", () => {
   }, 40000);
 
   it("finds everything as it was after a reload, and writes the same document", async () => {
+    await mirrored(studio);
     const before = await call<string>(studio, "StudioLoad");
     await studio.reload();
     await studio.waitForFunction(() => document.body.dataset.state === "ready");
@@ -120,7 +121,7 @@ describe("the studio page", () => {
     await studio.getByRole("tab", { name: /^Alerts/ }).click();
     expect(await studio.locator(".alert .state").textContent()).toBe("On");
     // Read and written again, the document is the same text.
-    await studio.waitForTimeout(500);
+    await mirrored(studio);
     expect(await call<string>(studio, "StudioLoad")).toBe(before);
   });
 });

@@ -72,7 +72,7 @@ describe("hand-made deck codes through the page", () => {
     const doc = await stored();
     expect(doc.comps.map((c) => c.nm)).toContain("Pick\ufffded");
     await expect.poll(() => linesFile()[0].name, { timeout: 5000 }).toBe("Half\ufffdpair");
-    expect(await page.locator(".mirror-errors").count()).toBe(0);
+    expect(await page.locator(".unsaved").textContent()).toBe("");
   });
 
   it("top N past any range arrives as 1–50 and publishes", async () => {
@@ -86,7 +86,7 @@ describe("hand-made deck codes through the page", () => {
     const counts = linesFile()[0].parts.map((p: { rule: { n: number } | null }) => p.rule?.n);
     expect(counts).toEqual([50, 50, 1, 1, 50]);
     for (const n of counts) expect(n).toBeGreaterThanOrEqual(TOP_N.min);
-    expect(await page.locator(".mirror-errors").count()).toBe(0);
+    expect(await page.locator(".unsaved").textContent()).toBe("");
   });
 
   it("shows each feed's host, and refuses those on this machine or its network", async () => {
@@ -121,8 +121,8 @@ describe("hand-made deck codes through the page", () => {
       b.call = (n: string, ...a: unknown[]) => (n === "StudioPublish" ? real(n, Array(7).fill({})) : real(n, ...a));
     });
     await page.getByLabel("Deck on line 2").selectOption({ label: "Counts" });
-    await expect.poll(() => page.locator(".mirror-errors").textContent(), { timeout: 5000 }).toContain(
-      "The bar did not take your decks — more than 6 lines",
+    await expect.poll(() => page.locator(".unsaved").textContent(), { timeout: 5000 }).toContain(
+      "Not saved yet — the bar's lines could not be sent: more than 6 lines",
     );
     // Once a publish goes through, the note goes.
     await page.evaluate(() => {
@@ -130,7 +130,7 @@ describe("hand-made deck codes through the page", () => {
       w.tickwellBridge.call = w.realCall;
     });
     await page.getByLabel("Deck on line 2").selectOption({ label: "Half\ufffdpair" });
-    await expect.poll(() => page.locator(".mirror-errors").count(), { timeout: 5000 }).toBe(0);
+    await expect.poll(() => page.locator(".unsaved").textContent(), { timeout: 5000 }).toBe("");
   });
 });
 

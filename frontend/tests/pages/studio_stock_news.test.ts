@@ -9,7 +9,7 @@ import { createServer, type Server } from "node:http";
 import type { AddressInfo } from "node:net";
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { call, openAs, waitForLine } from "./bar_helpers";
+import { call, mirrored, openAs, waitForLine } from "./bar_helpers";
 import { startBroker, type BrokerHost } from "./broker_host";
 import { endpointsFile, type EndpointsFile } from "./endpoints";
 import { startBrowser, startHarness, type Browser, type Harness } from "./harness";
@@ -121,7 +121,7 @@ describe("a news deck", () => {
 
 describe("the studio after a reload", () => {
   it("finds both decks on their lines and writes the same document", async () => {
-    await studio.waitForTimeout(500);
+    await mirrored(studio);
     const before = await call<string>(studio, "StudioLoad");
     await studio.reload();
     await studio.waitForFunction(() => document.body.dataset.state === "ready");
@@ -133,7 +133,7 @@ describe("the studio after a reload", () => {
     await studio.locator(".comp-name", { hasText: "Two markets" }).click();
     expect(await studio.locator(".current .symlist .sym").allTextContents()).toEqual(["005930", "AAPL"]);
     await studio.getByRole("tab", { name: /^News/ }).click();
-    await studio.waitForTimeout(500);
+    await mirrored(studio);
     expect(await call<string>(studio, "StudioLoad")).toBe(before);
   });
 });

@@ -1,5 +1,23 @@
 import { describe, expect, it, vi } from "vitest";
-import { CLOSED_TEXT, createBridge, type BridgeEnv, type WebSocketInstance } from "../../src/bridge";
+import { CALL_LIMIT_MS, CLOSED_TEXT, createBridge, noAnswerText, type BridgeEnv, type WebSocketInstance } from "../../src/bridge";
+
+// A clock the test moves by hand, handed to the bridge as its timers.
+function manualClock() {
+  let now = 0;
+  let next = 1;
+  const timers = new Map<number, { fn: () => void; at: number; ms: number }>();
+  return {
+    env: {
+      setTimeout: (fn: () => void, ms: number) => (timers.set(next, { fn, at: now + ms, ms }), next++),
+      clearTimeout: (h: unknown) => void timers.delete(h as number),
+    },
+    waiting: () => [...timers.values()],
+    advance(ms: number) {
+      now += ms;
+      for (const [h, t] of [...timers]) if (t.at <= now) timers.delete(h), t.fn();
+    },
+  };
+}
 
 // ---- the program's transport: a WebKit script message handler ----
 
@@ -164,15 +182,19 @@ class FakeSocket implements WebSocketInstance {
   }
 }
 
+const RECONNECT_MS = 1000;
+
 function socketEnv(search = "", host = "127.0.0.1:4321") {
   FakeSocket.all = [];
-  const timers: Array<() => void> = [];
+  const clock = manualClock();
   const env: BridgeEnv = {
     location: { host, search, protocol: "http:" },
     WebSocket: FakeSocket,
-    setTimeout: (fn) => void timers.push(fn),
+    ...clock.env,
   };
-  return { env, timers };
+  // The reconnections waiting to run.
+  const timers = () => clock.waiting().filter((t) => t.ms === RECONNECT_MS).map((t) => t.fn);
+  return { env, timers, clock };
 }
 
 describe("bridge over the harness WebSocket", () => {
@@ -231,8 +253,8 @@ describe("bridge over the harness WebSocket", () => {
     await expect(lost).rejects.toBe(CLOSED_TEXT);
 
     const later = b.call("Layout");
-    expect(timers).toHaveLength(1);
-    timers[0]();
+    expect(timers()).toHaveLength(1);
+    timers()[0]();
     const second = FakeSocket.all[1];
     second.open();
     const [hello, again] = second.messages();
@@ -243,5 +265,80 @@ describe("bridge over the harness WebSocket", () => {
 
   it("fails clearly with neither transport", () => {
     expect(() => createBridge({})).toThrow(/neither WebKit nor WebSocket/);
+  });
+});
+
+// ---- a call that gets no answer ----
+
+describe("a call the back end never answers", () => {
+  const transports = [
+    [
+      "over WebKit",
+      (limit?: number) => {
+        const w = webkitEnv();
+        const clock = manualClock();
+        Object.assign(w.env, clock.env, limit === undefined ? {} : { __tickwellCallLimitMs: limit });
+        const b = createBridge(w.env);
+        return { b, clock, ids: () => w.sent().map((m) => m.id), answer: (msg: unknown) => w.receive(msg) };
+      },
+    ],
+    [
+      "over the harness WebSocket",
+      (limit?: number) => {
+        const { env, clock } = socketEnv();
+        if (limit !== undefined) env.__tickwellCallLimitMs = limit;
+        const b = createBridge(env);
+        const ws = FakeSocket.all[0];
+        ws.open();
+        return { b, clock, ids: () => ws.messages().slice(1).map((m) => m.id as number), answer: (msg: unknown) => ws.answer(msg) };
+      },
+    ],
+  ] as const;
+
+  it.each(transports)("fails %s after the bridge's limit, with a text that names the call", async (_, make) => {
+    const { b, clock, ids, answer } = make();
+    const hung = b.call("StudioSave", "{}");
+    const answered = b.call("Layout");
+    answer({ id: ids()[1], result: [] });
+    await expect(answered).resolves.toEqual([]);
+    let failed: unknown = null;
+    hung.catch((e: unknown) => (failed = e));
+    clock.advance(CALL_LIMIT_MS - 1);
+    await Promise.resolve();
+    expect(failed).toBeNull();
+    clock.advance(1);
+    await expect(hung).rejects.toBe(noAnswerText("StudioSave", CALL_LIMIT_MS));
+    expect(noAnswerText("StudioSave", CALL_LIMIT_MS)).toBe("Tickwell did not answer StudioSave within 15 s");
+    // The answer that comes too late changes nothing, and the answered call left no timer behind.
+    answer({ id: ids()[0], result: null });
+    expect(clock.waiting().filter((t) => t.ms === CALL_LIMIT_MS)).toEqual([]);
+  });
+
+  it("calls the page's timer functions on the page itself, as a browser requires", async () => {
+    const w = webkitEnv();
+    const clock = manualClock();
+    // A browser's setTimeout throws "Illegal invocation" when called on anything but window.
+    w.env.setTimeout = function (this: unknown, fn: () => void, ms: number) {
+      if (this !== w.env) throw new TypeError("Illegal invocation");
+      return clock.env.setTimeout(fn, ms);
+    };
+    w.env.clearTimeout = function (this: unknown, h: unknown) {
+      if (this !== w.env) throw new TypeError("Illegal invocation");
+      clock.env.clearTimeout(h);
+    };
+    const b = createBridge(w.env);
+    const p = b.call("Settings");
+    w.receive({ id: w.sent()[0].id, result: {} });
+    await expect(p).resolves.toEqual({});
+    const hung = b.call("Layout");
+    clock.advance(CALL_LIMIT_MS);
+    await expect(hung).rejects.toBe(noAnswerText("Layout", CALL_LIMIT_MS));
+  });
+
+  it.each(transports)("takes its limit from the page %s", async (_, make) => {
+    const { b, clock } = make(250);
+    const hung = b.call("Settings");
+    clock.advance(250);
+    await expect(hung).rejects.toBe("Tickwell did not answer Settings within 250 ms");
   });
 });

@@ -98,17 +98,30 @@ describe("the studio's settings, app facts and report", () => {
     expect(studio.state.settings).toMatchObject({ usage: "off", keep: "365" });
   });
 
-  it("ignores a failed Set until the next settings event corrects the page", async () => {
+  it("keeps a choice the back end did not take, says so, and sends it until it is taken", async () => {
+    let down = true;
     const b = backEnd({
-      Set: () => {
-        throw "the settings could not be written";
+      Set: (_l, key, value) => {
+        if (down) throw "the settings could not be written";
+        return { [key as string]: value };
       },
     });
     const studio = await start(b);
     await studio.setSetting("errors", "off");
     expect(studio.state.settings.errors).toBe("off");
+    expect(studio.state.unsaved).toBe("a setting could not be saved: the settings could not be written");
+    // A settings event from elsewhere does not undo the choice still on its way.
+    b.emit("settings", { errors: "on", usage: "off" });
+    expect(studio.state.settings).toMatchObject({ errors: "off", usage: "off" });
+    down = false;
+    await studio.flush();
+    expect(b.named("Set")).toEqual([["Set", 0, "errors", "off"], ["Set", 0, "errors", "off"]]);
+    expect(studio.state.unsaved).toBeNull();
+    // Taken: the back end's word counts again, and nothing more is sent.
     b.emit("settings", { errors: "on" });
     expect(studio.state.settings.errors).toBe("on");
+    await studio.flush();
+    expect(b.named("Set")).toHaveLength(2);
   });
 
   it("asks the store build for its start-up task, and no other build", async () => {
@@ -133,6 +146,30 @@ describe("the studio's settings, app facts and report", () => {
     expect(b.named("ReportData")).toHaveLength(2);
     expect(studio.state.report?.alerts.map((a) => a.sym)).toEqual(["BTC"]);
     expect(studio.state.reportState).toBe("ok");
+  });
+
+  it("shows a fired alert from its event at once, until the log, written after delivery, gives it back", async () => {
+    const logged = { time: "2026-03-02T10:15:00Z", mk: "CR", deck: "Majors", sym: "BTC", cond: "up", value: 100, grade: 2 };
+    const fired = { ...logged, time: "2026-03-02T11:00:00Z", sym: "ETH", key: "1|r2|ETH", line: 1, text: "ETH crossed above 100", act: "blink" };
+    let log: unknown[] = [logged];
+    const b = backEnd({ ReportData: () => ({ alerts: log, changes: [], since: "2026-03-02T10:15:00Z" }) });
+    const studio = await start(b);
+    const shown = () => studio.state.report?.alerts.map((a) => `${a.time} ${a.sym}`);
+    // The log is read before the delivered alert is written to it.
+    b.emit("alert", fired);
+    expect(shown()).toEqual(["2026-03-02T10:15:00Z BTC", "2026-03-02T11:00:00Z ETH"]);
+    await new Promise((r) => setTimeout(r, 0));
+    expect(b.named("ReportData")).toHaveLength(2);
+    expect(shown()).toEqual(["2026-03-02T10:15:00Z BTC", "2026-03-02T11:00:00Z ETH"]);
+    // Written at last: once, as the log has it.
+    log = [logged, { ...fired, sent: "ok" }];
+    await studio.loadReport();
+    log = [logged];
+    await studio.loadReport();
+    expect(shown()).toEqual(["2026-03-02T10:15:00Z BTC"]);
+    // The settings page's test alert is never in the report.
+    b.emit("alert", { ...fired, sym: "TEST" });
+    expect(shown()).toEqual(["2026-03-02T10:15:00Z BTC"]);
   });
 
   it("says so when this back end keeps no record", async () => {

@@ -1,7 +1,7 @@
 // The studio page: top bar, market tabs with their notice, the four columns
 // (or the report), and the overlays. Global keys: Ctrl+K opens the search,
 // Escape closes the topmost overlay.
-import { useEffect, useReducer } from "preact/hooks";
+import { useEffect } from "preact/hooks";
 import { plural } from "../format";
 import type { Blocked, Studio, UiState } from "../store";
 import { MARKET_INFO, MARKETS, type Mk } from "../vocab";
@@ -11,7 +11,6 @@ import { DeckColumn } from "./DeckColumn";
 import { DeckDialogs, useDeckPaste } from "./DeckTransfer";
 import { applyAll, Divider } from "./Divider";
 import { EditorColumn } from "./EditorColumn";
-import { MirrorErrors } from "./MirrorErrors";
 import { Guide } from "./Guide";
 import { ConfirmDialog, ContextMenu } from "./Overlays";
 import { SettingsPanel } from "./Panel";
@@ -19,6 +18,7 @@ import { ReportView } from "./Report";
 import { useStudioPlace } from "./place";
 import { SearchBox } from "./Search";
 import { TickerColumn } from "./TickerColumn";
+import { useStore } from "./use_store";
 
 function notice(mk: Mk, s: UiState): { head: string; text: string } | null {
   const broker = s.brokers.length > 0;
@@ -121,6 +121,17 @@ function Blocked() {
   );
 }
 
+// Said for as long as the back end has not taken the page's work; the work
+// stays here and the mirror keeps sending it.
+function Unsaved() {
+  const { s } = useStudio();
+  return (
+    <p class="unsaved" role="status">
+      {s.unsaved ? `Not saved yet — ${s.unsaved}. Your changes are kept in this window and sent again shortly.` : ""}
+    </p>
+  );
+}
+
 function MarketTabs() {
   const { studio, s } = useStudio();
   const mk = s.doc.mk;
@@ -186,12 +197,10 @@ function Notice() {
 }
 
 export function App({ studio }: { studio: Studio }) {
-  const [, redraw] = useReducer((x: number, _: void) => x + 1, 0);
-  useEffect(() => studio.subscribe(() => redraw()), [studio]);
+  const s = useStore(studio);
   useEffect(applyAll, []);
   useDeckPaste(studio);
   useStudioPlace(studio);
-  const s = studio.state;
 
   // Each render is followed by the pass that mirrors the page to the back
   // end, and by any focus the last action asked for.
@@ -231,6 +240,7 @@ export function App({ studio }: { studio: Studio }) {
     <StudioContext.Provider value={{ studio, s }}>
       <div class={`studio phase-${s.phase}`}>
         <TopBar />
+        <Unsaved />
         {s.phase === "loading" && (
           <p class="loading" role="status">
             Opening your studio…
@@ -239,7 +249,6 @@ export function App({ studio }: { studio: Studio }) {
         <Blocked />
         {s.phase === "ready" && <MarketTabs />}
         {s.phase === "ready" && <Notice />}
-        {s.phase === "ready" && <MirrorErrors />}
         {s.phase !== "ready" ? null : s.view === "report" ? (
           <ReportView />
         ) : (

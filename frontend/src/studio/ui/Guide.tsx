@@ -2,6 +2,7 @@
 // tips or quotations; it pauses while the pointer is on it. On the very
 // first start it waits a second, then welcomes the user for a minute.
 import { useEffect, useState } from "preact/hooks";
+import { useStore } from "./use_store";
 
 export const GUIDE_MODES = ["Tutorial", "How-to", "Quotes", "Off"];
 const MODE_KEY = "tickwell.studio.guide";
@@ -43,23 +44,30 @@ function storedMode(): string {
   }
 }
 
-const listeners = new Set<(m: string) => void>();
-
-export function useGuideMode(): [string, (m: string) => void] {
-  const [mode, setMode] = useState(storedMode);
-  useEffect(() => {
-    listeners.add(setMode);
-    return () => void listeners.delete(setMode);
-  }, []);
-  const set = (m: string) => {
+// The mode, shared by the guide line and the settings panel's choice of it.
+const guideMode = {
+  mode: null as string | null,
+  listeners: new Set<() => void>(),
+  snapshot(): string {
+    return (this.mode ??= storedMode());
+  },
+  subscribe(fn: () => void): () => void {
+    this.listeners.add(fn);
+    return () => void this.listeners.delete(fn);
+  },
+  set(m: string): void {
     try {
       localStorage.setItem(MODE_KEY, m);
     } catch {
       /* storage may be off; the choice lasts for this page */
     }
-    for (const fn of listeners) fn(m);
-  };
-  return [mode, set];
+    this.mode = m;
+    for (const fn of [...this.listeners]) fn();
+  },
+};
+
+export function useGuideMode(): [string, (m: string) => void] {
+  return [useStore(guideMode), (m) => guideMode.set(m)];
 }
 
 export function Guide() {
