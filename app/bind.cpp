@@ -7,6 +7,7 @@
 #include "market/exchange_ops.h"
 #include "market/feed.h"
 #include "news/headline.h"
+#include "platform/platform_words.h"
 
 namespace tw {
 
@@ -49,6 +50,8 @@ void TickerService::bind(Registry& r) {
   r.bindFn("PickHTS", [this]() { return toJson(PickHTS()); });
 
   r.bindFn("AppVersion", [this]() { return AppVersion(); });
+  // The system's own words for the pages (start at sign-in, the key store).
+  r.bindFn("PlatformWords", []() { return toJson(platformWords()); });
 
   // Alerts
   bindAlerts(r, [this] { return alerter.get(); });

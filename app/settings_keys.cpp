@@ -85,6 +85,16 @@ Setter grade(std::string Settings::*field) {
   };
 }
 
+// "on" or "off" for one of the two reports; choosing either counts as
+// having seen the choice.
+Setter reportChoice(std::string Settings::*field) {
+  return [field](Settings& s, const std::string& v) {
+    if (!setOneOf(s.*field, v, {"on", "off"})) return false;
+    s.ReportsAsked = true;
+    return true;
+  };
+}
+
 const std::map<std::string, Setter>& globalKeys() {
   static const std::map<std::string, Setter> keys = {
       {"position", anyText(&Settings::Position)},
@@ -105,8 +115,14 @@ const std::map<std::string, Setter>& globalKeys() {
          s.Quiet = v;
          return true;
        }},
-      {"errors", [](Settings& s, const std::string& v) { return setOneOf(s.Errors, v, {"on", "off"}); }},
-      {"usage", [](Settings& s, const std::string& v) { return setOneOf(s.Usage, v, {"on", "off"}); }},
+      {"errors", reportChoice(&Settings::Errors)},
+      {"usage", reportChoice(&Settings::Usage)},
+      {"reportsAsked",
+       [](Settings& s, const std::string& v) {
+         if (v != "on") return false;
+         s.ReportsAsked = true;
+         return true;
+       }},
       {"autostart",
        [](Settings& s, const std::string& v) {
          s.Autostart = v == "on";

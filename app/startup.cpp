@@ -233,7 +233,7 @@ void startSequence(Program& program) {
     svc.tasks.spawn([al = svc.alerter](std::stop_token stop) { al->watchKeep(stop); });
   }
 
-  installErrorConsent([settings = svc.settingsStore] { return settings->get().Errors == "on"; });
+  installErrorConsent([settings = svc.settingsStore] { return errorsAgreed(settings->get()); });
 
   // The UI-thread watchdog.
   WatchdogHooks hooks;
@@ -246,7 +246,7 @@ void startSequence(Program& program) {
   svc.tasks.spawn([&clock, hooks](std::stop_token stop) { watchMainThread(clock, hooks, stop); });
 
   // The error reporter starts only when the user agreed to error reports.
-  if (svc.settingsStore->get().Errors == "on" && svc.afterConsent)
+  if (errorsAgreed(svc.settingsStore->get()) && svc.afterConsent)
     svc.tasks.spawn([fn = svc.afterConsent](std::stop_token) { fn(); });
 }
 

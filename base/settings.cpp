@@ -65,6 +65,7 @@ const std::vector<Field<Settings>>& settingsFields() {
       {"keep", &Settings::Keep},
       {"errors", &Settings::Errors},
       {"usage", &Settings::Usage},
+      {"reportsAsked", &Settings::ReportsAsked},
   };
   return f;
 }
