@@ -95,6 +95,15 @@ Setter reportChoice(std::string Settings::*field) {
   };
 }
 
+// A flag that "on" sets for good; there is no taking it back.
+Setter onceTrue(bool Settings::*field) {
+  return [field](Settings& s, const std::string& v) {
+    if (v != "on") return false;
+    s.*field = true;
+    return true;
+  };
+}
+
 const std::map<std::string, Setter>& globalKeys() {
   static const std::map<std::string, Setter> keys = {
       {"position", anyText(&Settings::Position)},
@@ -117,12 +126,8 @@ const std::map<std::string, Setter>& globalKeys() {
        }},
       {"errors", reportChoice(&Settings::Errors)},
       {"usage", reportChoice(&Settings::Usage)},
-      {"reportsAsked",
-       [](Settings& s, const std::string& v) {
-         if (v != "on") return false;
-         s.ReportsAsked = true;
-         return true;
-       }},
+      {"reportsAsked", onceTrue(&Settings::ReportsAsked)},
+      {"hintShown", onceTrue(&Settings::HintShown)},
       {"autostart",
        [](Settings& s, const std::string& v) {
          s.Autostart = v == "on";

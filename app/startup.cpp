@@ -203,6 +203,9 @@ void startSequence(Program& program) {
   svc.app->queue([&svc] { svc.applyNow(); });
   svc.tasks.after(clock, Millis{1000}, [&svc] { svc.apply(); });
   svc.tasks.after(clock, Millis{3000}, [&svc] { svc.apply(); });
+  // Until the user has answered the welcome (what the bar is, and the choice
+  // of reports), the settings window opens with it at every start.
+  if (!svc.settingsStore->get().ReportsAsked) openSettings(svc);
 
   // The market refreshes and the news passes recompute the layout.
   svc.feed->setOnMarket([&svc] { svc.relayout(); });

@@ -66,6 +66,7 @@ const std::vector<Field<Settings>>& settingsFields() {
       {"errors", &Settings::Errors},
       {"usage", &Settings::Usage},
       {"reportsAsked", &Settings::ReportsAsked},
+      {"hintShown", &Settings::HintShown},
   };
   return f;
 }

@@ -56,6 +56,8 @@ TEST(ApplySetting, KeysAndChecks) {
       {0, "errors", "maybe", [](auto& s) { return !s.ReportsAsked; }, "a refused choice answers nothing"},
       {0, "reportsAsked", "on", [](auto& s) { return s.ReportsAsked && s.Errors == "on" && s.Usage == "on"; }, "defaults kept"},
       {0, "reportsAsked", "off", [](auto& s) { return !s.ReportsAsked; }, "the answer cannot be taken back"},
+      {0, "hintShown", "on", [](auto& s) { return s.HintShown; }, "the bar's hint was shown"},
+      {0, "hintShown", "yes", [](auto& s) { return !s.HintShown; }, "hint flag on only"},
       {0, "autostart", "on", [](auto& s) { return s.Autostart && s.Asked; }, "autostart on"},
       {0, "autostart", "yes", [](auto& s) { return !s.Autostart && s.Asked; }, "autostart anything else"},
       {0, "grade2", "bar", [](auto& s) { return s.Grade2 == "blink,sound,toast,bar"; }, "grade toggled in"},
