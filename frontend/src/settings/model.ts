@@ -501,7 +501,7 @@ export function refusal(settings: Settings, line: number, key: string, value: st
   } else {
     if (/^grade[123]$/.test(key) || !(key in settings)) return null;
     stored = settings[key];
-    if (key === "autostart") want = value === "on";
+    if (key === "autostart" || key === "reportsAsked" || key === "hintShown") want = value === "on";
     else if (GLOBAL_NUMBER_KEYS.has(key)) want = value.trim() === "" ? NaN : Number(value);
   }
   if (stored === want) return null;
