@@ -143,6 +143,26 @@ TEST_F(StartupFixture, SecondLaunchOpensSettings) {
   EXPECT_TRUE(w->focused());
 }
 
+// The welcome is in the settings window: it opens at every start until the
+// user has answered it (a changed setting alone is no answer), and never after.
+TEST_F(StartupFixture, TheSettingsWindowOpensWithTheWelcomeUntilAnswered) {
+  dir.write("Tickwell/settings.json", R"({"volume": 40})");
+  start();
+  fake.shell->start();
+  fake.shell->drain();
+  EXPECT_TRUE(fake.shell->fakeWindow("bar")->visible());
+  EXPECT_TRUE(fake.shell->fakeWindow("settings")->visible());
+}
+
+TEST_F(StartupFixture, AnAnsweredWelcomeLeavesTheSettingsWindowClosed) {
+  dir.write("Tickwell/settings.json", R"({"reportsAsked": true})");
+  start();
+  fake.shell->start();
+  fake.shell->drain();
+  EXPECT_TRUE(fake.shell->fakeWindow("bar")->visible());
+  EXPECT_FALSE(fake.shell->fakeWindow("settings")->visible());
+}
+
 TEST_F(StartupFixture, WakeReplacesTheBarsThreeTimes) {
   start();
   fake.shell->suspend();

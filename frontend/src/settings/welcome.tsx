@@ -24,7 +24,7 @@ export function Welcome({ api }: { api: PageApi }) {
       <h2 id="welcome-title">Welcome to Tickwell</h2>
       <p>
         The bar at the {edge} of your screen runs live prices and headlines. At its end, the gear opens these settings and the button
-        under it the studio, where you build decks of coins, stocks and news and put them on the bar. The tray icon reaches both.
+        beside it the studio, where you build decks of coins, stocks and news and put them on the bar. The tray icon reaches both.
       </p>
       <p>
         Clicks go through the bar to the window underneath; {api.state.shortcut || "the mouse-mode setting below"} lets you click symbols
