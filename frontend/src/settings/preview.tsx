@@ -56,11 +56,13 @@ export function Preview(props: {
       if (gone || props.line === 0) return;
       const mine = batch.filter((q) => num(q.line) === props.line);
       if (mine.length === 0) return;
-      known = [...known.filter((k) => !mine.some((q) => num(k.line) === num(q.line) && str(k.sym) === str(q.sym))), ...mine];
+      // Each quote takes its old place, so the items keep the line's order.
+      const same = (a: Quote, b: Quote) => num(a.line) === num(b.line) && str(a.sym) === str(b.sym);
+      known = [...known.map((k) => mine.find((q) => same(k, q)) ?? k), ...mine.filter((q) => !known.some((k) => same(k, q)))];
       const wanted = previewQuotes(props.info.kind, known, props.line);
-      const same =
+      const unchanged =
         wanted.length === l.quotes.length && wanted.every((q, i) => str(q.sym) === str(l.quotes[i].sym) && (q.tag === SAMPLE_TAG) === (l.quotes[i].tag === SAMPLE_TAG));
-      if (!same) return fill(wanted);
+      if (!unchanged) return fill(wanted);
       const now = Date.now();
       for (const q of mine) if (num(q.price) > 0 && l.quotes.some((x) => str(x.sym) === str(q.sym))) l.update({ ...q, line: 1 }, now);
     });

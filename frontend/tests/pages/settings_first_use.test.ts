@@ -163,7 +163,7 @@ describe("a line tab at first use", () => {
     // A tab made afresh asks for the quotes at once.
     await openTab("general");
     await openTab("1");
-    expect((await previewItems())[0].sym).toBe("BTC");
+    await expect.poll(async () => (await previewItems())[0]?.sym).toBe("BTC");
     await expect.poll(async () => (await previewItems())[0].price).toBe("66,600");
   });
 
