@@ -48,6 +48,8 @@ export class BarPage implements LineHost {
   private readonly linesEl: HTMLElement;
   private readonly tools: Tools;
   private layoutSeq = 0;
+  // The mouse-mode shortcut (the first bar asks for it, for its hint).
+  private shortcut = "";
 
   constructor(
     private readonly bridge: BarBridge,
@@ -85,7 +87,6 @@ export class BarPage implements LineHost {
   }
   // The one-time hint on the tools while clicks pass through: how to take
   // the mouse. Null once shown, in take mode, or before the settings came.
-  private shortcut = "";
   private mouseHint(): string | null {
     if (this.take() || this.settings.hintShown !== false) return null;
     return this.shortcut ? `${this.shortcut} lets you click symbols` : "Settings → General → Mouse over the bar: Take lets you click symbols";
