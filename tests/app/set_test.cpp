@@ -200,6 +200,7 @@ TEST_F(ServiceFixture, ThePreviousCrashWaitsForTheAnswer) {
     std::atomic<int> reports{0};
     one.afterConsent = [&] { ++reports; };
     for (const auto& [key, value] : c.sets) one.Set(0, key, value);
+    fake.shell->drain();  // the queued placements run while the service is whole
     one.tasks.stopAll();
     EXPECT_EQ(reports, c.reports) << c.what;
   }
