@@ -12,6 +12,7 @@
 #include "market/exchange_ops.h"
 #include "market/feed.h"
 #include "news/headline.h"
+#include "platform/platform_words.h"
 
 namespace tw {
 
@@ -62,6 +63,8 @@ void TickerService::bind(Registry& r) {
   r.bindWaiting("PickHTS", [this]() { return toJson(PickHTS()); });
 
   r.bindFn("AppVersion", [this]() { return AppVersion(); });
+  // The system's own words for the pages (start at sign-in, the key store).
+  r.bindFn("PlatformWords", []() { return toJson(platformWords()); });
 
   // Where the user left the settings and studio pages, for when they load again.
   bindPageState(r);

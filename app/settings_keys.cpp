@@ -85,6 +85,25 @@ Setter grade(std::string Settings::*field) {
   };
 }
 
+// "on" or "off" for one of the two reports; choosing either counts as
+// having seen the choice.
+Setter reportChoice(std::string Settings::*field) {
+  return [field](Settings& s, const std::string& v) {
+    if (!setOneOf(s.*field, v, {"on", "off"})) return false;
+    s.ReportsAsked = true;
+    return true;
+  };
+}
+
+// A flag that "on" sets for good; there is no taking it back.
+Setter onceTrue(bool Settings::*field) {
+  return [field](Settings& s, const std::string& v) {
+    if (v != "on") return false;
+    s.*field = true;
+    return true;
+  };
+}
+
 const std::map<std::string, Setter>& globalKeys() {
   static const std::map<std::string, Setter> keys = {
       {"position", anyText(&Settings::Position)},
@@ -105,8 +124,10 @@ const std::map<std::string, Setter>& globalKeys() {
          s.Quiet = v;
          return true;
        }},
-      {"errors", [](Settings& s, const std::string& v) { return setOneOf(s.Errors, v, {"on", "off"}); }},
-      {"usage", [](Settings& s, const std::string& v) { return setOneOf(s.Usage, v, {"on", "off"}); }},
+      {"errors", reportChoice(&Settings::Errors)},
+      {"usage", reportChoice(&Settings::Usage)},
+      {"reportsAsked", onceTrue(&Settings::ReportsAsked)},
+      {"hintShown", onceTrue(&Settings::HintShown)},
       {"autostart",
        [](Settings& s, const std::string& v) {
          s.Autostart = v == "on";

@@ -203,6 +203,9 @@ void startSequence(Program& program) {
   svc.app->queue([&svc] { svc.applyNow(); });
   svc.tasks.after(clock, Millis{1000}, [&svc] { svc.apply(); });
   svc.tasks.after(clock, Millis{3000}, [&svc] { svc.apply(); });
+  // Until the user has answered the welcome (what the bar is, and the choice
+  // of reports), the settings window opens with it at every start.
+  if (!svc.settingsStore->get().ReportsAsked) openSettings(svc);
 
   // The market refreshes and the news passes recompute the layout.
   svc.feed->setOnMarket([&svc] { svc.relayout(); });
@@ -233,7 +236,7 @@ void startSequence(Program& program) {
     svc.tasks.spawn([al = svc.alerter](std::stop_token stop) { al->watchKeep(stop); });
   }
 
-  installErrorConsent([settings = svc.settingsStore] { return settings->get().Errors == "on"; });
+  installErrorConsent([settings = svc.settingsStore] { return errorsAgreed(settings->get()); });
 
   // The UI-thread watchdog.
   WatchdogHooks hooks;
@@ -246,7 +249,7 @@ void startSequence(Program& program) {
   svc.tasks.spawn([&clock, hooks](std::stop_token stop) { watchMainThread(clock, hooks, stop); });
 
   // The error reporter starts only when the user agreed to error reports.
-  if (svc.settingsStore->get().Errors == "on" && svc.afterConsent)
+  if (errorsAgreed(svc.settingsStore->get()) && svc.afterConsent)
     svc.tasks.spawn([fn = svc.afterConsent](std::stop_token) { fn(); });
 }
 

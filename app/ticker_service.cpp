@@ -67,8 +67,11 @@ Settings TickerService::Set(int64_t line, const std::string& key, const std::str
   if (line == 0) {
     if (key == "monitor" || key == "autoHide" || key == "span" || key == "handle") {
       releaseAll();
-    } else if (key == "errors" && value == "on") {
-      if (afterConsent) tasks.spawn([fn = afterConsent](std::stop_token) { fn(); });
+    } else if ((key == "errors" && value == "on") || key == "reportsAsked") {
+      // The previous run's crash goes out once the user has agreed, and
+      // only then.
+      if (afterConsent && s.ReportsAsked && s.Errors == "on")
+        tasks.spawn([fn = afterConsent](std::stop_token) { fn(); });
     } else if (key == "keep") {
       if (prune) tasks.spawn([fn = prune, keep = s.Keep](std::stop_token) { fn(keep); });
     } else if (key == "autostart") {

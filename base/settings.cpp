@@ -65,6 +65,8 @@ const std::vector<Field<Settings>>& settingsFields() {
       {"keep", &Settings::Keep},
       {"errors", &Settings::Errors},
       {"usage", &Settings::Usage},
+      {"reportsAsked", &Settings::ReportsAsked},
+      {"hintShown", &Settings::HintShown},
   };
   return f;
 }

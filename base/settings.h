@@ -65,6 +65,11 @@ struct Settings {
   std::string Keep;
   std::string Errors;
   std::string Usage;
+  // The user has seen the choice of error reports and usage statistics
+  // once; until then neither is sent, whatever the two settings say.
+  bool ReportsAsked = false;
+  // The bar has told the user once how to take the mouse (its tools' hint).
+  bool HintShown = false;
   std::array<LineStyle, 6> Lines{};
   bool operator==(const Settings&) const = default;
 };

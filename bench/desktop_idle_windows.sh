@@ -64,7 +64,7 @@ measure() {  # measure PROGRAM → percent of one core of the program's own proc
  {"line":2,"name":"Second","mk":"CR","syms":["ETH","AVAX","DOT","LINK","SOL","XRP"],"parts":[],"names":{},"alerts":[],"both":false},
  {"line":3,"name":"Third","mk":"CR","syms":["DOGE","ADA","SOL","BTC","BNB"],"parts":[],"names":{},"alerts":[],"both":false}]
 JSON
-  echo '{"lines":[{"motion":"still"},{"motion":"still"},{"motion":"still"}]}' >"$home/.config/Tickwell/settings.json"
+  echo '{"reportsAsked":true,"lines":[{"motion":"still"},{"motion":"still"},{"motion":"still"}]}' >"$home/.config/Tickwell/settings.json"
   HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache \
     NO_AT_BRIDGE=1 "$program" >"$home/out.log" 2>&1 &
   pid=$!

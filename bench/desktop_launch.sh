@@ -110,6 +110,9 @@ for ((run = 1; run <= runs; run++)); do
   export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
   export XDG_RUNTIME_DIR="$work/run"
   mkdir -m 0700 -p "$XDG_RUNTIME_DIR"
+  # A returning user's start: no welcome window.
+  mkdir -p "$XDG_CONFIG_HOME/Tickwell"
+  echo '{"reportsAsked": true}' >"$XDG_CONFIG_HOME/Tickwell/settings.json"
   t0=$(now_ms)
   "$exe" &
   pid=$!

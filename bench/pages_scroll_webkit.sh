@@ -95,8 +95,10 @@ run_program() {
   mkdir -p "$home/.config/Tickwell"
   cp "$work/lines.json" "$home/.config/Tickwell/lines.json"
   if [ "$1" != scroll ]; then
-    printf '{"lines":[{"motion":"%s"},{"motion":"%s"},{"motion":"%s"}]}\n' "$1" "$1" "$1" \
+    printf '{"reportsAsked":true,"lines":[{"motion":"%s"},{"motion":"%s"},{"motion":"%s"}]}\n' "$1" "$1" "$1" \
       >"$home/.config/Tickwell/settings.json"
+  else
+    echo '{"reportsAsked":true}' >"$home/.config/Tickwell/settings.json"
   fi
   HOME=$home XDG_CONFIG_HOME=$home/.config NO_AT_BRIDGE=1 "$program" >"$home/out.log" 2>&1 &
   pid=$!

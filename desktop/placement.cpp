@@ -62,7 +62,7 @@ void applyNow(Bars& bars) {
   if (takesMouse(s))
     setIgnore(bars, false);
   else
-    setIgnore(bars, !bars.edge.inTools(58, s.Handle == "left"));
+    setIgnore(bars, !bars.edge.inTools(toolZone, s.Handle == "left"));
   if (!takesMouse(s)) closeCard(bars);
 
   if (bars.deps.trayChecks) bars.deps.trayChecks(s);

@@ -40,6 +40,7 @@ inline constexpr Millis leaveDelay{700};
 inline constexpr Millis dragStep{12};
 inline constexpr int snapDistance = 28;  // device-independent pixels
 inline constexpr int handleZone = 22;    // device-independent pixels
-inline constexpr int toolZone = 58;      // device-independent pixels
+// The bar page's tool panel: two 24-pixel buttons beside each other and the grip.
+inline constexpr int toolZone = 72;      // device-independent pixels
 
 }  // namespace tw

@@ -33,6 +33,10 @@ std::string localDay(WallTime t) {
   return buf;
 }
 
+bool errorsAgreed(const Settings& s) { return s.ReportsAsked && s.Errors == "on"; }
+
+bool usageAgreed(const Settings& s) { return s.ReportsAsked && s.Usage == "on"; }
+
 Reporter::Reporter(ReporterDeps deps) : deps_(std::move(deps)) {}
 
 Reporter::~Reporter() { posts_.stopAll(); }
@@ -61,7 +65,7 @@ void Reporter::sendUsage(const std::string& day, int64_t minutes) {
   const UsageSources& src = deps_.usage;
   if (!src.settings) return;
   const Settings s = src.settings();
-  if (s.Usage != "on") return;
+  if (!usageAgreed(s)) return;
 
   UsageFacts f;
   f.day = day;

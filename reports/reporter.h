@@ -1,7 +1,7 @@
 #pragma once
 // Usage and error reports to the maker's service, each only with the user's
-// consent: the daily usage record ("usage" exactly "on") and error records
-// ("errors" exactly "on"), both posted as JSON to the service's /api/usage
+// consent (given once the user has seen the choice): the daily usage record
+// ("usage" exactly "on") and error records ("errors" exactly "on"), both posted as JSON to the service's /api/usage
 // and identified only by the random install id.
 #include <functional>
 #include <memory>
@@ -37,7 +37,7 @@ struct ReporterDeps {
   std::string endpoint;          // the service address; records go to endpoint + "/api/usage"
   std::shared_ptr<HttpClient> http;
   std::shared_ptr<Clock> clock;
-  std::function<bool()> errorConsent;  // true when "errors" is "on"
+  std::function<bool()> errorConsent;  // true when the user agreed to error reports
   UsageSources usage;
 };
 
@@ -55,7 +55,7 @@ class Reporter {
   // failure is ignored.
   void postUsage(const Json& record);
 
-  // Builds and posts the usage record of day when "usage" is "on".
+  // Builds and posts the usage record of day when the user agreed to it.
   void sendUsage(const std::string& day, int64_t minutes);
 
   // The daily loop: a record after the first and second minute of a run and
@@ -79,6 +79,11 @@ class Reporter {
   int sentCount_ = 0;
   Tasks posts_;  // declared last: stops before the rest goes
 };
+
+// Consent: a report counts as granted only when its setting is exactly "on"
+// and the user has seen the choice once (nothing is sent before that).
+bool errorsAgreed(const Settings& s);
+bool usageAgreed(const Settings& s);
 
 // "YYYY-MM-DD" of t in the local zone.
 std::string localDay(WallTime t);

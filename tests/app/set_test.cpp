@@ -5,6 +5,7 @@
 
 #include "app/settings_store.h"
 #include "app/ticker_service.h"
+#include "platform/platform_words.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
 
@@ -52,6 +53,13 @@ TEST(ApplySetting, KeysAndChecks) {
       {0, "quiet", "", [](auto& s) { return s.Quiet.empty(); }, "cleared"},
       {0, "errors", "maybe", [](auto& s) { return s.Errors == "on"; }, "errors on/off only"},
       {0, "usage", "off", [](auto& s) { return s.Usage == "off"; }, "usage off"},
+      {0, "usage", "on", [](auto& s) { return s.ReportsAsked; }, "choosing a report answers the question"},
+      {0, "errors", "off", [](auto& s) { return s.Errors == "off" && s.ReportsAsked; }, "errors off answers too"},
+      {0, "errors", "maybe", [](auto& s) { return !s.ReportsAsked; }, "a refused choice answers nothing"},
+      {0, "reportsAsked", "on", [](auto& s) { return s.ReportsAsked && s.Errors == "on" && s.Usage == "on"; }, "defaults kept"},
+      {0, "reportsAsked", "off", [](auto& s) { return !s.ReportsAsked; }, "the answer cannot be taken back"},
+      {0, "hintShown", "on", [](auto& s) { return s.HintShown; }, "the bar's hint was shown"},
+      {0, "hintShown", "yes", [](auto& s) { return !s.HintShown; }, "hint flag on only"},
       {0, "autostart", "on", [](auto& s) { return s.Autostart && s.Asked; }, "autostart on"},
       {0, "autostart", "yes", [](auto& s) { return !s.Autostart && s.Asked; }, "autostart anything else"},
       {0, "grade2", "bar", [](auto& s) { return s.Grade2 == "blink,sound,toast,bar"; }, "grade toggled in"},
@@ -186,6 +194,54 @@ TEST_F(ServiceFixture, LineZeroSideEffects) {
   EXPECT_TRUE(fake.shell->autostartEnabled());
   svc->Set(0, "autostart", "off");
   EXPECT_FALSE(fake.shell->autostartEnabled());
+}
+
+// Until the user has seen the choice, the previous run's crash is not
+// reported; keeping the defaults reports it, declining error reports does not.
+TEST_F(ServiceFixture, ThePreviousCrashWaitsForTheAnswer) {
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> sets;
+    int reports;
+    const char* what;
+  };
+  const Case cases[] = {
+      {{}, 0, "not asked yet"},
+      {{{"reportsAsked", "on"}}, 1, "defaults kept"},
+      {{{"errors", "off"}, {"reportsAsked", "on"}}, 0, "error reports declined"},
+      {{{"errors", "on"}}, 1, "error reports chosen"},
+      {{{"usage", "off"}, {"reportsAsked", "on"}}, 1, "only usage declined"},
+  };
+  for (const Case& c : cases) {
+    test::TempDir own;
+    TickerService one(fake.platform(own.str()), Stores{newStore(own.str())});
+    one.applyNowFn = [] {};
+    std::atomic<int> reports{0};
+    one.afterConsent = [&] { ++reports; };
+    for (const auto& [key, value] : c.sets) one.Set(0, key, value);
+    fake.shell->drain();  // the queued placements run while the service is whole
+    one.tasks.stopAll();
+    EXPECT_EQ(reports, c.reports) << c.what;
+  }
+}
+
+TEST_F(ServiceFixture, PlatformWordsNameThisSystem) {
+  Registry r;
+  svc->bind(r);
+  auto res = r.call("PlatformWords", Json::array());
+  ASSERT_TRUE(res.ok()) << res.error();
+#ifdef _WIN32
+  EXPECT_EQ((*res)["startup"], "Start with Windows");
+#else
+  EXPECT_EQ((*res)["startup"], "Start when I sign in");
+  EXPECT_EQ((*res)["keyStore"], "your desktop's keyring");
+#endif
+  EXPECT_EQ(*res, toJson(platformWords()));
+  EXPECT_EQ(linuxWords().startup, "Start when I sign in");
+  EXPECT_EQ(windowsWords().startup, "Start with Windows");
+  EXPECT_EQ(windowsWords().keyStore, "Windows Credential Manager");
+  for (const PlatformWords* w : {&linuxWords(), &windowsWords()})
+    for (const std::string* text : {&w->startup, &w->keyStore, &w->notification, &w->dataFolder})
+      EXPECT_FALSE(text->empty());
 }
 
 TEST_F(ServiceFixture, CopyStyleAndResetLine) {

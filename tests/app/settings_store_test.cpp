@@ -147,7 +147,7 @@ TEST_F(StoreFixture, UpdateWritesEveryFieldInOrder) {
   auto doc = nlohmann::ordered_json::parse(dir.read("Tickwell/settings.json"));
   std::vector<std::string> keys;
   for (auto& [k, v] : doc.items()) keys.push_back(k);
-  ASSERT_EQ(keys.size(), 34u);
+  ASSERT_EQ(keys.size(), 36u);
   EXPECT_EQ(keys.front(), "position");
   EXPECT_EQ(keys[1], "freeY");
   EXPECT_EQ(keys.back(), "lines");

@@ -2,6 +2,8 @@
 // sequence, second launch, sleep and wake.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <thread>
 
 #include "base/globals.h"
@@ -113,6 +115,9 @@ TEST_F(StartupFixture, StartSequenceRunsOnceAndPlacesThreeTimes) {
   ASSERT_TRUE(fake.clock->waitForSleep(Millis{2000}));
   fake.clock->advance(Millis{2000});
   EXPECT_TRUE(settingsEventsReach(3));
+  // No error report before the user has seen the choice, then as chosen.
+  EXPECT_FALSE(errorConsent());
+  program->svc->Set(0, "reportsAsked", "on");
   EXPECT_TRUE(errorConsent());
   program->svc->Set(0, "errors", "off");
   EXPECT_FALSE(errorConsent());
@@ -136,6 +141,26 @@ TEST_F(StartupFixture, SecondLaunchOpensSettings) {
   auto* w = fake.shell->fakeWindow("settings");
   EXPECT_TRUE(w->visible());
   EXPECT_TRUE(w->focused());
+}
+
+// The welcome is in the settings window: it opens at every start until the
+// user has answered it (a changed setting alone is no answer), and never after.
+TEST_F(StartupFixture, TheSettingsWindowOpensWithTheWelcomeUntilAnswered) {
+  dir.write("Tickwell/settings.json", R"({"volume": 40})");
+  start();
+  fake.shell->start();
+  fake.shell->drain();
+  EXPECT_TRUE(fake.shell->fakeWindow("bar")->visible());
+  EXPECT_TRUE(fake.shell->fakeWindow("settings")->visible());
+}
+
+TEST_F(StartupFixture, AnAnsweredWelcomeLeavesTheSettingsWindowClosed) {
+  dir.write("Tickwell/settings.json", R"({"reportsAsked": true})");
+  start();
+  fake.shell->start();
+  fake.shell->drain();
+  EXPECT_TRUE(fake.shell->fakeWindow("bar")->visible());
+  EXPECT_FALSE(fake.shell->fakeWindow("settings")->visible());
 }
 
 TEST_F(StartupFixture, WakeReplacesTheBarsThreeTimes) {
@@ -234,7 +259,9 @@ TEST_F(StartupFixture, PanicInATaskIsLoggedWithTheStacksAndTheProgramCarriesOn) 
 namespace tw {
 namespace {
 
-TEST_F(StartupFixture, WithConsentTheNextStartReportsThePreviousRunsCrashOnce) {
+// The previous run's crash waits until the user has seen the choice of
+// reports (here at the welcome, keeping the defaults), then goes out once.
+TEST_F(StartupFixture, ThePreviousRunsCrashIsReportedOnceTheUserHasAgreed) {
   test::ExchangeServer service;
   service.on("/api/usage", "", 200);
   dir.write("Tickwell/log-prev.txt", "2026/12/13 09:00:00 started\n2026/12/13 09:10:00 panic: boom\n");
@@ -244,6 +271,11 @@ TEST_F(StartupFixture, WithConsentTheNextStartReportsThePreviousRunsCrashOnce) {
   });
   fake.shell->start();
   fake.shell->drain();
+  program->svc->sendError("hang: main thread");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_TRUE(service.posted().empty()) << "nothing is sent before the user has answered";
+  EXPECT_FALSE(std::filesystem::exists(dir.str() + "/Tickwell/install.id"));
+  program->svc->Set(0, "reportsAsked", "on");
   for (int i = 0; i < 500 && service.posted().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_EQ(service.posted().size(), 1u);
   Json record = Json::parse(service.posted()[0]);

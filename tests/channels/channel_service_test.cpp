@@ -229,6 +229,7 @@ TEST_F(ChannelService, TheAddressAnEarlierRunLearnedIsListedFromTheStart) {
 // is set up, and is sent under the same install id as the e-mails.
 TEST_F(ChannelService, UsageRecordCountsChannelsUnderTheSameInstallId) {
   TickerService& svc = start();
+  svc.Set(0, "reportsAsked", "on");  // the user kept the defaults at the welcome
   server.setAccountEmail("me@example.com");
   ASSERT_TRUE(call("ChannelSet", Json::array({"email", "", ""})).ok());
   auto featsSent = [&] {

@@ -11,6 +11,10 @@ work=$(mktemp -d)
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
 export XDG_RUNTIME_DIR="$work/run"
 mkdir -m 0700 -p "$XDG_RUNTIME_DIR"
+# A returning user: the first start's welcome was answered, so the settings
+# window stays hidden until asked for.
+mkdir -p "$XDG_CONFIG_HOME/Tickwell"
+echo '{"reportsAsked": true}' >"$XDG_CONFIG_HOME/Tickwell/settings.json"
 pid=""
 finish() {
   if [ -n "$pid" ]; then kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; fi

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "desktop/edge.h"
+#include "desktop/visibility.h"
 #include "platform/fake/fake_desktop.h"
 
 namespace tw {
@@ -192,13 +193,13 @@ TEST_F(EdgeFixture, CursorZones) {
       {{2500, 50}, false, false, true, false, false, false},
       {{2500, 51}, false, false, false, false, false, false},
       {{3839, 10}, false, false, true, true, false, true},
-      {{3840 - 87, 10}, false, false, true, true, false, false},  // 58 × 1.5 = 87
-      {{3840 - 88, 10}, false, false, true, false, false, false},
+      {{3840 - 108, 10}, false, false, true, true, false, false},  // 72 × 1.5 = 108
+      {{3840 - 109, 10}, false, false, true, false, false, false},
       {{3840 - 33, 10}, false, false, true, true, false, true},  // 22 × 1.5 = 33
       {{3840 - 34, 10}, false, false, true, true, false, false},
       {{1920, 10}, false, false, true, false, true, false},
-      {{1920 + 86, 10}, false, false, true, false, true, false},
-      {{1920 + 87, 10}, false, false, true, false, false, false},
+      {{1920 + 107, 10}, false, false, true, false, true, false},
+      {{1920 + 108, 10}, false, false, true, false, false, false},
   };
   for (auto& c : cases) {
     os.setCursor(c.at);
@@ -206,8 +207,8 @@ TEST_F(EdgeFixture, CursorZones) {
     EXPECT_EQ(edge.atEdge(false), c.top);
     EXPECT_EQ(edge.atEdge(true), c.bottom);
     EXPECT_EQ(edge.overBar(), c.over);
-    EXPECT_EQ(edge.inTools(58, false), c.toolsRight);
-    EXPECT_EQ(edge.inTools(58, true), c.toolsLeft);
+    EXPECT_EQ(edge.inTools(toolZone, false), c.toolsRight);
+    EXPECT_EQ(edge.inTools(toolZone, true), c.toolsLeft);
     EXPECT_EQ(edge.inTools(22, false), c.handleRight);
   }
 }

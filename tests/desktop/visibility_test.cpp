@@ -194,16 +194,16 @@ struct Tools : test::DesktopFixture {
 
 TEST_F(Tools, PassThroughExceptInTheToolZone) {
   fake.os->setMonitors({monitorAt({0, 0, 1920, 1080}, true, 144)});
-  applyNow();  // 45 px tall; tool zone 87 px at the right end
+  applyNow();  // 45 px tall; tool zone 72 × 1.5 = 108 px at the right end
   struct {
     const char* handle;
     const char* mouse;
     Point at;
     bool ignore;
   } cases[] = {
-      {"right", "pass", {1900, 10}, false}, {"right", "pass", {1833, 10}, false}, {"right", "pass", {1832, 10}, true},
+      {"right", "pass", {1900, 10}, false}, {"right", "pass", {1812, 10}, false}, {"right", "pass", {1811, 10}, true},
       {"right", "pass", {10, 10}, true},    {"right", "pass", {1900, 45}, true},  {"left", "pass", {10, 10}, false},
-      {"left", "pass", {86, 10}, false},    {"left", "pass", {87, 10}, true},     {"right", "take", {900, 10}, false},
+      {"left", "pass", {107, 10}, false},   {"left", "pass", {108, 10}, true},    {"right", "take", {900, 10}, false},
       {"right", "take", {900, 500}, false},
   };
   for (auto& c : cases) {

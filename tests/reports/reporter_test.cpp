@@ -50,6 +50,7 @@ struct Reports : ::testing::Test {
     service.on("/api/usage", "", 204);
     settings.Usage = "on";
     settings.Errors = "on";
+    settings.ReportsAsked = true;
     ReporterDeps deps;
     deps.dataDir = dir.str();
     deps.endpoint = service.base() + "/";
@@ -143,6 +144,37 @@ TEST_F(Reports, UsageOffPostsNothingAndOnAgainPostsAtTheNextDueTick) {
   EXPECT_EQ(records()[0]["up"], 61);
 }
 
+// Usage on by default, but not a record before the user has seen the
+// choice; the first due tick after the answer posts.
+TEST_F(Reports, NoUsageRecordBeforeTheUserHasSeenTheChoice) {
+  with([&] { settings.ReportsAsked = false; });
+  startLoop();
+  minute();
+  minute();
+  EXPECT_TRUE(records().empty());
+  with([&] { settings.ReportsAsked = true; });
+  for (int m = 3; m <= 61; ++m) minute();
+  ASSERT_EQ(records().size(), 1u);
+  EXPECT_EQ(records()[0]["up"], 61);
+}
+
+TEST(ReportConsent, GrantedOnlyWhenOnAndAsked) {
+  struct Case {
+    const char* value;
+    bool asked;
+    bool granted;
+  };
+  const Case cases[] = {{"on", true, true}, {"on", false, false}, {"off", true, false}, {"", true, false}, {"On", true, false}};
+  for (const Case& c : cases) {
+    Settings s;
+    s.Errors = c.value;
+    s.Usage = c.value;
+    s.ReportsAsked = c.asked;
+    EXPECT_EQ(errorsAgreed(s), c.granted) << c.value << " asked " << c.asked;
+    EXPECT_EQ(usageAgreed(s), c.granted) << c.value << " asked " << c.asked;
+  }
+}
+
 TEST_F(Reports, ARunThatStartsAt2359ReportsBothDays) {
   clock->setWall(localTime(2026, 12, 14, 23, 59) + 30s);
   startLoop();
@@ -208,6 +240,7 @@ TEST_F(Reports, FeaturesAndConnectionsFollowTheSettingsAndLayout) {
     with([&] {
       settings = Settings{};
       settings.Usage = "on";
+      settings.ReportsAsked = true;
       layout.clear();
       c.make(settings, layout);
     });

@@ -48,6 +48,8 @@ export class BarPage implements LineHost {
   private readonly linesEl: HTMLElement;
   private readonly tools: Tools;
   private layoutSeq = 0;
+  // The mouse-mode shortcut (the first bar asks for it, for its hint).
+  private shortcut = "";
 
   constructor(
     private readonly bridge: BarBridge,
@@ -58,6 +60,11 @@ export class BarPage implements LineHost {
     this.tools = buildTools({
       settings: () => void this.bridge.call("OpenSettings").catch(() => {}),
       studio: () => void this.bridge.call("OpenStudio").catch(() => {}),
+      hint: () => this.mouseHint(),
+      hintShown: () => {
+        this.settings = { ...this.settings, hintShown: true };
+        void this.bridge.call("Set", 0, "hintShown", "on").catch(() => {});
+      },
     });
     this.root.classList.add("bar");
     this.root.append(this.linesEl, this.tools.el);
@@ -78,6 +85,13 @@ export class BarPage implements LineHost {
     for (let p = 0; p < this.spanPos && p < this.flows.length; p++) sum += num(this.flows[p]?.[index]);
     return sum;
   }
+  // The one-time hint on the tools while clicks pass through: how to take
+  // the mouse. Null once shown, in take mode, or before the settings came.
+  private mouseHint(): string | null {
+    if (this.take() || this.settings.hintShown !== false) return null;
+    return this.shortcut ? `${this.shortcut} lets you click symbols` : "Settings → General → Mouse over the bar: Take lets you click symbols";
+  }
+
   // ---- start-up ----
 
   async start(): Promise<void> {
@@ -99,6 +113,7 @@ export class BarPage implements LineHost {
     this.bridge.on("cardclosed", () => this.clearCard());
 
     await this.askSpan();
+    if (this.name === "bar") this.shortcut = await this.bridge.call<string>("Shortcut").then((s) => (typeof s === "string" ? s : ""), () => "");
     const settings = await this.bridge.call<Settings>("Settings").catch(() => null);
     if (settings && typeof settings === "object") this.settings = settings;
     const layout = await this.bridge.call<LineInfo[]>("Layout").catch(() => []);

@@ -1,10 +1,26 @@
 // The tool panel at the handle end of the first bar: settings and studio
-// buttons and the grip that the back end drags the bar by. The panel is 58
-// pixels wide (36 for the buttons, 22 for the grip at the outer edge), the
+// buttons and the grip that the back end drags the bar by. The panel is 72
+// pixels wide (50 for the buttons, 22 for the grip at the outer edge), the
 // zones where the bar takes the mouse even when it lets clicks through.
+// While clicks pass through, the first rest of the pointer on the panel
+// shows, once, how to take the mouse.
 export interface Tools {
   el: HTMLElement;
 }
+
+export interface ToolActions {
+  settings: () => void;
+  studio: () => void;
+  // The one-time hint: its text when it is still to be shown now (clicks
+  // pass through and it was never shown), else null; and that it was shown.
+  hint?: () => string | null;
+  hintShown?: () => void;
+}
+
+// How long the pointer rests before the hint shows, and how long it stays.
+export const HINT_REST_MS = 600;
+export const HINT_SHOW_MS = 7000;
+const GRIP_TIP = "Drag up or down to move the bar";
 
 const SVG = "http://www.w3.org/2000/svg";
 
@@ -37,7 +53,7 @@ function button(cls: string, tip: string, paths: string[], onClick: () => void):
   return b;
 }
 
-export function buildTools(actions: { settings: () => void; studio: () => void }): Tools {
+export function buildTools(actions: ToolActions): Tools {
   const el = document.createElement("aside");
   el.className = "tools";
   const buttons = document.createElement("div");
@@ -48,15 +64,56 @@ export function buildTools(actions: { settings: () => void; studio: () => void }
   );
   const grip = document.createElement("div");
   grip.className = "grip";
-  grip.title = "Drag up or down to move the bar";
+  grip.title = GRIP_TIP;
+  grip.setAttribute("aria-label", GRIP_TIP);
   for (let i = 0; i < 6; i++) grip.append(document.createElement("i"));
-  // The back end moves the bar; the page only shows that a drag is on.
+  // The back end moves the bar; the page only shows that a drag is on. The
+  // tooltip goes with the press and comes back only once the pointer has
+  // left the grip after the drag, so it never hangs over the moved bar.
+  let dragging = false;
   grip.addEventListener("mousedown", (e) => {
     if (e.button !== 0) return;
+    dragging = true;
+    grip.removeAttribute("title");
     document.body.classList.add("dragging");
   });
-  window.addEventListener("mouseup", () => document.body.classList.remove("dragging"));
-  window.addEventListener("blur", () => document.body.classList.remove("dragging"));
-  el.append(buttons, grip);
+  const endDrag = () => {
+    dragging = false;
+    document.body.classList.remove("dragging");
+  };
+  window.addEventListener("mouseup", endDrag);
+  window.addEventListener("blur", endDrag);
+  grip.addEventListener("mouseleave", () => {
+    if (!dragging) grip.title = GRIP_TIP;
+  });
+
+  // The one-time hint, in the bar itself beside the panel.
+  const hint = document.createElement("div");
+  hint.className = "tools-hint";
+  hint.setAttribute("role", "status");
+  hint.hidden = true;
+  let rest: ReturnType<typeof setTimeout> | null = null;
+  let hide: ReturnType<typeof setTimeout> | null = null;
+  el.addEventListener("mouseenter", () => {
+    if (rest || !hint.hidden) return;
+    rest = setTimeout(() => {
+      rest = null;
+      const text = actions.hint?.();
+      if (!text) return;
+      hint.textContent = text;
+      hint.hidden = false;
+      actions.hintShown?.();
+      hide = setTimeout(() => (hint.hidden = true), HINT_SHOW_MS);
+    }, HINT_REST_MS);
+  });
+  el.addEventListener("mouseleave", () => {
+    if (rest) clearTimeout(rest);
+    rest = null;
+  });
+  hint.addEventListener("click", () => {
+    if (hide) clearTimeout(hide);
+    hint.hidden = true;
+  });
+  el.append(buttons, grip, hint);
   return { el };
 }

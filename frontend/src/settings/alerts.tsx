@@ -170,7 +170,7 @@ export function AlertsTab({ api }: { api: PageApi }) {
           </div>
         )}
       </Row>
-      <Row title="Windows notification" note="See how an alert's desktop notification looks." name="toast">
+      <Row title={api.state.words.notification} note="See how an alert's desktop notification looks." name="toast">
         {() => (
           <button type="button" class="plain" onClick={() => api.run("TestNotification", [], true)}>
             Show a notification

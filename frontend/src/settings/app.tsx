@@ -3,13 +3,14 @@
 // settings record it gets back (from Set and its kin, and from the
 // "settings" event) and from every "layout" event.
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
-import { type LineInfo, type Settings, listOf } from "../style/records";
+import { type LineInfo, type Quote, type Settings, listOf } from "../style/records";
 import { type StopSound, playSound } from "../style/sound";
 import { AlertsTab } from "./alerts";
 import { pageFontUses } from "./fonts";
 import { GeneralTab } from "./general";
 import { LineTab } from "./line_tab";
 import { LinksTab } from "./links";
+import { platformWordsOf } from "../style/platform_words";
 import { type LinkTargets, lineLabel, linkTargetsOf, refusal, tabSubtitle, tryVolume } from "./model";
 import type { PageApi, PageState } from "./page_api";
 import { PlaceKeeper, recallPlace } from "../page_memory";
@@ -45,7 +46,7 @@ export function App({ bridge }: { bridge: SettingsBridge }) {
   const [failed, setFailed] = useState("");
   const [tab, setTab] = useState<Tab>("general");
   const [popup, setPopup] = useState("");
-  const [status, setStatus] = useState<{ text: string; error: boolean } | null>(null);
+  const [status, setStatus] = useState<{ text: string; error: boolean; action?: { label: string; run: () => void } } | null>(null);
   const content = useRef<HTMLDivElement>(null);
   const sound = useRef<StopSound | null>(null);
   const stateRef = useRef<PageState | null>(null);
@@ -82,7 +83,7 @@ export function App({ bridge }: { bridge: SettingsBridge }) {
       return {} as LinkTargets;
     });
     void (async () => {
-      const [shortcut, hideKey, monitors, version, layout, targets, isStore] = await Promise.all([
+      const [shortcut, hideKey, monitors, version, layout, targets, isStore, words] = await Promise.all([
         answer(bridge.call<string>("Shortcut"), "Ctrl+Alt+T", isText),
         answer(bridge.call<string>("HideKey"), "Ctrl+Alt+B", isText),
         answer(bridge.call<string[]>("Monitors"), [] as string[], Array.isArray),
@@ -90,6 +91,7 @@ export function App({ bridge }: { bridge: SettingsBridge }) {
         answer(superseding("layout", bridge.call<LineInfo[]>("Layout")), [] as LineInfo[], Array.isArray),
         targetsCall,
         answer(bridge.call<boolean>("IsStore"), false, (v) => typeof v === "boolean"),
+        answer(bridge.call<unknown>("PlatformWords"), null).then(platformWordsOf),
       ]);
       let settings: Settings;
       try {
@@ -117,6 +119,7 @@ export function App({ bridge }: { bridge: SettingsBridge }) {
         isStore,
         storeStartup,
         fonts: [],
+        words,
       });
       patch({ fonts: await pageFontUses() });
       // The scroll position once the content has its fonts (and so its
@@ -229,6 +232,21 @@ export function App({ bridge }: { bridge: SettingsBridge }) {
         },
       );
     },
+    quotes: () => answer(bridge.call<Quote[]>("Quotes"), [] as Quote[], Array.isArray),
+    onQuotes: (fn) => bridge.on("quotes", (data) => fn(listOf<Quote>(data))),
+    offer(text, label, run) {
+      setStatus({
+        text,
+        error: false,
+        action: {
+          label,
+          run: () => {
+            setStatus(null);
+            run();
+          },
+        },
+      });
+    },
     play(name) {
       sound.current?.();
       sound.current = playSound(name, tryVolume(state.settings), "1");
@@ -298,6 +316,11 @@ export function App({ bridge }: { bridge: SettingsBridge }) {
           {typeof tab === "number" && <LineTab api={api} n={tab} key={tab} />}
           <div class={`status${status ? " shown" : ""}${status?.error ? " error" : ""}`} role="status" aria-live="polite">
             {status?.text ?? ""}
+            {status?.action && (
+              <button type="button" class="plain status-action" onClick={status.action.run}>
+                {status.action.label}
+              </button>
+            )}
           </div>
         </main>
       </div>

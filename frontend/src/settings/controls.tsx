@@ -105,6 +105,32 @@ export function Swatch(props: { colour: string }) {
   return <span class="swatch" style={{ background: props.colour }} aria-hidden="true" />;
 }
 
+// Opens the pop-up where it fits: below its button, else above it, else on
+// the roomier side with a scroll of its own. The room is what the window
+// shows of the scrolling content, less anything that stays stuck over it
+// (a line tab's head).
+const POPUP_GAP = 4;
+const POPUP_MARGIN = 8;
+export function placePopup(popup: HTMLElement, anchor: HTMLElement): void {
+  popup.classList.remove("up");
+  popup.style.maxHeight = "";
+  const scroller = anchor.closest<HTMLElement>(".content");
+  const frame = scroller?.getBoundingClientRect();
+  let top = Math.max(0, frame?.top ?? 0);
+  const bottom = Math.min(window.innerHeight, frame?.bottom ?? window.innerHeight);
+  const head = scroller?.querySelector<HTMLElement>(".line-head");
+  if (head) top = Math.max(top, head.getBoundingClientRect().bottom);
+  const at = anchor.getBoundingClientRect();
+  const below = bottom - at.bottom - POPUP_GAP - POPUP_MARGIN;
+  const above = at.top - top - POPUP_GAP - POPUP_MARGIN;
+  const height = popup.getBoundingClientRect().height;
+  if (height <= below) return;
+  const up = height <= above || above > below;
+  popup.classList.toggle("up", up);
+  const room = up ? above : below;
+  if (height > room) popup.style.maxHeight = `${Math.max(80, Math.floor(room))}px`;
+}
+
 // A colour button and its pop-up of chips. The pop-up's open state belongs
 // to the page (only one is open at a time, and a tab change closes it).
 export function ColourPicker(props: {
@@ -129,8 +155,9 @@ export function ColourPicker(props: {
   // render itself, so a key pressed at once already reaches the pop-up.
   useLayoutEffect(() => {
     if (!props.open) return;
+    if (pop.current && button.current) placePopup(pop.current, button.current);
     const at = pop.current?.querySelector<HTMLButtonElement>("button.current") ?? pop.current?.querySelector("button");
-    at?.focus();
+    at?.focus({ preventScroll: true });
   }, [props.open]);
 
   const close = () => {

@@ -2,7 +2,6 @@
 // privacy, and the footer with the version.
 import { Row, Segmented } from "./controls";
 import {
-  AUTOSTART,
   AUTO_HIDE,
   ERRORS,
   FULL_HIDE,
@@ -14,12 +13,14 @@ import {
   SPAN,
   type SegmentRow,
   USAGE,
+  autostartRow,
   monitorChoices,
   selected,
   startupRow,
 } from "./model";
 import type { PageApi } from "./page_api";
 import { Sketch, type SketchKind } from "./sketches";
+import { Welcome } from "./welcome";
 
 const ON_OFF = [
   { value: "on", label: "On" },
@@ -39,10 +40,13 @@ export function GeneralTab({ api }: { api: PageApi }) {
   const { shortcut, hideKey } = api.state;
   const startup = startupRow(s, api.state.isStore, api.state.storeStartup);
   const monitor = String(typeof s.monitor === "number" ? s.monitor : 0);
+  const words = api.state.words;
+  const autostart = autostartRow(words);
 
   return (
     <section class="tab" aria-labelledby="tab-title">
       <h1 id="tab-title">General</h1>
+      {s.reportsAsked !== true && <Welcome api={api} />}
       {seg(POSITION, "The screen edge the bar keeps to, or the height you dragged it to.", "position")}
       {seg(SPACE, "Reserve its strip so windows make room for it, or lie over them.", "space")}
       {seg(HANDLE, "The end of the bar with the settings, studio and drag handle.", "handle")}
@@ -79,7 +83,7 @@ export function GeneralTab({ api }: { api: PageApi }) {
         }
       />
       <Row
-        title={AUTOSTART.title}
+        title={autostart.title}
         name="autostart"
         note={
           startup.opensSystem
@@ -91,7 +95,7 @@ export function GeneralTab({ api }: { api: PageApi }) {
           <div class="inline">
             <Segmented
               labelledBy={id}
-              choices={AUTOSTART.choices}
+              choices={autostart.choices}
               value={startup.value}
               onPick={(v) => (startup.opensSystem ? api.run("OpenStartupSettings") : void api.set(0, "autostart", v))}
             />
@@ -119,7 +123,7 @@ export function GeneralTab({ api }: { api: PageApi }) {
       <Row
         title="Your files"
         name="files"
-        note="Settings, decks and records are plain files in one folder. Your keys and channel tokens are in Windows Credential Manager, not in it."
+        note={`Settings, decks and records are plain files in one folder. Your keys and channel tokens are in ${words.keyStore}, not in it.`}
       >
         {() => (
           <button type="button" class="plain" onClick={() => api.run("OpenDataFolder")}>

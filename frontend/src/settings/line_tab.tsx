@@ -31,7 +31,9 @@ import {
   colourName,
   deckCard,
   deckOn,
+  layoutLineOf,
   lineLabel,
+  restoreSteps,
   selected,
   styleOfLine,
   textGroups,
@@ -39,6 +41,15 @@ import {
 import type { PageApi } from "./page_api";
 import { Preview } from "./preview";
 import { Sketch, type SketchKind } from "./sketches";
+
+// "market" and "greenup" draw alike today; what differs is what each one
+// promises.
+const COLOUR_NOTE = (
+  <>
+    <p>Market convention: the colours crypto and US markets show prices in — rises green, falls red.</p>
+    <p>Green up: the same green rises and red falls, kept as your own choice for every line. Red up: rises red and falls blue, as Korean markets show them.</p>
+  </>
+);
 
 function DeckCardView({ info, api }: { info: LineInfo | null; api: PageApi }) {
   const card = deckCard(info);
@@ -114,12 +125,24 @@ export function LineTab({ api, n }: { api: PageApi; n: number }) {
     );
   };
 
+  // Resetting throws the whole look away at once, so it can be undone: the
+  // old look comes back key by key through Set.
+  const reset = async () => {
+    const before = style;
+    if (!(await api.setWith("ResetLine", n))) return;
+    api.offer(`${lineLabel(n)} has the default look again.`, "Undo", () => {
+      void (async () => {
+        for (const [key, value] of restoreSteps(before)) if (!(await api.set(n, key, value))) return;
+      })();
+    });
+  };
+
   return (
     <section class="tab line-tab" aria-labelledby="tab-title" data-line={n}>
       <div class="line-head">
         <h1 id="tab-title">{lineLabel(n)}</h1>
         <DeckCardView info={deck} api={api} />
-        <Preview key={`${n}:${String(info.kind)}`} info={info} style={style} />
+        <Preview key={`${n}:${String(info.kind)}`} info={info} style={style} line={layoutLineOf(api.state.layout, n)} api={api} />
       </div>
 
       <Row title="Font" name="font" note={fallbackNote(fonts) || "The typeface of the line."}>
@@ -171,7 +194,7 @@ export function LineTab({ api, n }: { api: PageApi; n: number }) {
       </Row>
       {seg(GAP, "Room between the symbols.")}
       {seg(LABEL, "The box with the line's name at its start.", "label")}
-      <Row title="Up / down colour" name="color" note="Market convention and Green up draw rises green and falls red; Red up draws rises red and falls blue.">
+      <Row title="Up / down colour" name="color" note={COLOUR_NOTE}>
         {(id) => (
           <Segmented
             labelledBy={id}
@@ -187,7 +210,7 @@ export function LineTab({ api, n }: { api: PageApi; n: number }) {
             {LINES.filter((m) => m !== n).map((m) => (
               <CopyButton key={m} label={`Copy to ${lineLabel(m)}`} onCopy={() => api.setWith("CopyStyle", n, m)} />
             ))}
-            <button type="button" class="plain" onClick={() => void api.setWith("ResetLine", n)}>
+            <button type="button" class="plain" onClick={() => void reset()}>
               Reset to defaults
             </button>
           </div>

@@ -4,6 +4,7 @@
 // the preview's sample quotes, and the check of what the store kept. No DOM
 // here, so that the mapping can be tested on its own.
 import { type LineInfo, type LineStyle, type Quote, type Settings, fullStyle, num, str } from "../style/records";
+import type { PlatformWords } from "../style/platform_words";
 import {
   ALERT_COLOURS,
   BACKGROUNDS,
@@ -93,7 +94,7 @@ export const AUTO_HIDE: SegmentRow = {
 };
 export const AUTOSTART: SegmentRow = {
   key: "autostart",
-  title: "Start with Windows",
+  title: "Start with Windows",  // replaced by the platform's own words (autostartRow)
   choices: [c("on", "On"), c("off", "Off")],
 };
 export const KEEP: SegmentRow = {
@@ -175,6 +176,12 @@ export interface StartupRow {
   opensSystem: boolean;
 }
 
+// ---- the platform's own words ----
+
+export function autostartRow(words: PlatformWords): SegmentRow {
+  return { ...AUTOSTART, title: words.startup };
+}
+
 export function startupRow(settings: Settings, isStore: boolean, storeStartup: string): StartupRow {
   if (isStore) return { value: storeStartup === "on" ? "on" : "off", opensSystem: true };
   return { value: settings.autostart === true ? "on" : "off", opensSystem: false };
@@ -203,6 +210,12 @@ export function flashOf(settings: Settings): number {
 // 0 or missing, so that it is heard even when alerts are silent.
 export function tryVolume(settings: Settings): number {
   return num(settings.volume) || 60;
+}
+
+// The Set calls that give a line the look style again, key by key (after a
+// reset, the undo).
+export function restoreSteps(style: Required<LineStyle>): [string, string][] {
+  return (Object.keys(style) as (keyof LineStyle)[]).map((key) => [key, String(style[key])]);
 }
 
 export function styleOfLine(settings: Settings, n: number): Required<LineStyle> {
@@ -382,11 +395,37 @@ const INDEX_SAMPLES: readonly Quote[] = [
   sample("index", "US10Y", "US 10-year Treasury yield", 5.24, 0.01, 0.25),
 ];
 
-// The four sample items of a line's preview; the third shows as fired.
-export function previewQuotes(kind: unknown): Quote[] {
-  return (str(kind) === "index" ? INDEX_SAMPLES : CRYPTO_SAMPLES).map((q) => ({ ...q }));
+// The tag on a preview item whose price is a sample, not the market's.
+export const SAMPLE_TAG = "SAMPLE";
+export const PREVIEW_ITEMS = 4;
+
+// The four items of a line's preview: the line's own quotes that have a
+// price (the live ones), then samples, each tagged as a sample, to make up
+// four. line is the deck's number in the layout (0 when no deck is on it).
+// The third item shows as fired.
+export function previewQuotes(kind: unknown, quotes: readonly Quote[] = [], line = 0): Quote[] {
+  const live = line > 0 ? quotes.filter((q) => num(q.line) === line && num(q.price) > 0).slice(0, PREVIEW_ITEMS) : [];
+  const shown = new Set(live.map((q) => str(q.sym)));
+  const samples = (str(kind) === "index" ? INDEX_SAMPLES : CRYPTO_SAMPLES)
+    .filter((q) => !shown.has(str(q.sym)))
+    .slice(0, PREVIEW_ITEMS - live.length)
+    .map((q) => ({ ...q, tag: SAMPLE_TAG }));
+  return [...live.map((q) => ({ ...q, line: 1 })), ...samples];
 }
 export const FIRED_INDEX = 2;
+
+// What the caption under the preview says about its prices.
+export function previewCaption(items: readonly Quote[]): string {
+  const samples = items.filter((q) => q.tag === SAMPLE_TAG).length;
+  if (samples === 0) return "Live prices of this line.";
+  if (samples === items.length) return "Sample prices — this line has no live prices yet.";
+  return "Live prices of this line; the items tagged SAMPLE show sample prices.";
+}
+
+// The layout number (1-based) of the deck on settings line n, 0 for none.
+export function layoutLineOf(layout: readonly LineInfo[], n: number): number {
+  return layout.findIndex((info) => num(info.sty) === n - 1) + 1;
+}
 
 // ---- links ----
 
@@ -462,7 +501,7 @@ export function refusal(settings: Settings, line: number, key: string, value: st
   } else {
     if (/^grade[123]$/.test(key) || !(key in settings)) return null;
     stored = settings[key];
-    if (key === "autostart") want = value === "on";
+    if (key === "autostart" || key === "reportsAsked" || key === "hintShown") want = value === "on";
     else if (GLOBAL_NUMBER_KEYS.has(key)) want = value.trim() === "" ? NaN : Number(value);
   }
   if (stored === want) return null;

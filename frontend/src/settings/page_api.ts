@@ -1,7 +1,8 @@
 // What each tab of the settings page gets from the page: the current
 // answers of the back end and the ways to change them.
-import type { LineInfo, Settings } from "../style/records";
+import type { LineInfo, Quote, Settings } from "../style/records";
 import type { FontUse } from "./fonts";
+import type { PlatformWords } from "../style/platform_words";
 import type { LinkTargets } from "./model";
 
 export interface PageState {
@@ -17,6 +18,8 @@ export interface PageState {
   isStore: boolean;
   storeStartup: string;
   fonts: FontUse[];
+  // The system's own words (start at sign-in, the key store).
+  words: PlatformWords;
 }
 
 export interface PageApi {
@@ -31,6 +34,12 @@ export interface PageApi {
   run(name: string, args?: unknown[], quiet?: boolean): void;
   // Plays a sound in the page, once, at the volume settings try sounds at.
   play(sound: string): void;
+  // The quotes of every line now, and each "quotes" event after (the
+  // previews show live prices); the returned function stops listening.
+  quotes(): Promise<Quote[]>;
+  onQuotes(fn: (batch: Quote[]) => void): () => void;
+  // Shows a passing note in the status line with one action (an undo).
+  offer(text: string, action: string, run: () => void): void;
   // The colour pop-up open now ("" for none).
   popup: string;
   setPopup(id: string): void;

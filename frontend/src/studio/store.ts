@@ -12,6 +12,7 @@ import { DEFAULT_CFG, heardAlert, readRecords, withHeardAlerts, type FiredRecord
 import type { Catalogue, RuleCtx } from "./rules";
 import { EMPTY_MIRROR, mirroredOf, type MirroredKey, type MirroredSettings } from "./settings_mirror";
 import type { Kind, Mk } from "./vocab";
+import { NEUTRAL_WORDS, platformWordsOf, type PlatformWords } from "../style/platform_words";
 
 export interface Broker {
   name: string;
@@ -56,6 +57,7 @@ export interface AppInfo {
   isStore: boolean;
   storeStartup: string; // "on" / "off" in the store build
   version: string;
+  words: PlatformWords; // the system's own words (start at sign-in, the key store)
 }
 
 export interface UiState {
@@ -118,7 +120,7 @@ export class Studio {
     newGrade: 2,
     dragging: false,
     settings: EMPTY_MIRROR,
-    app: { isStore: false, storeStartup: "", version: "" },
+    app: { isStore: false, storeStartup: "", version: "", words: NEUTRAL_WORDS },
     report: null,
     reportState: "loading",
     deckDialog: null,
@@ -579,9 +581,13 @@ export class Studio {
       }
     };
     const isText = (v: unknown) => typeof v === "string";
-    const [isStore, version] = await Promise.all([ask("IsStore", false, (v) => typeof v === "boolean"), ask("AppVersion", "", isText)]);
+    const [isStore, version, words] = await Promise.all([
+      ask("IsStore", false, (v) => typeof v === "boolean"),
+      ask("AppVersion", "", isText),
+      ask<unknown>("PlatformWords", null, () => true).then(platformWordsOf),
+    ]);
     const storeStartup = isStore ? await ask("StoreStartup", "", isText) : "";
-    this.set({ app: { isStore, storeStartup, version } });
+    this.set({ app: { isStore, storeStartup, version, words } });
   }
 
   // The store build's start-up task may have been switched in the system's

@@ -59,7 +59,7 @@ describe("the bar page", () => {
     // The first bar shows the tool panel with its tooltips.
     expect(await bar.getAttribute(".tools .settings", "title")).toBe("Settings");
     expect(await bar.getAttribute(".tools .grip", "title")).toBe("Drag up or down to move the bar");
-    expect(await bar.$eval(".tools", (e) => e.getBoundingClientRect().width)).toBe(58);
+    expect(await bar.$eval(".tools", (e) => e.getBoundingClientRect().width)).toBe(72);
 
     const second = await openAs(browser, harness, "/?window=bar2", BAR_SIZE);
     expect(await second.locator(".line").count()).toBe(0);

@@ -83,6 +83,7 @@ describe("connecting a broker", () => {
 
     const dialog = page.getByRole("dialog", { name: "Connect Korea Investment" });
     await expect.poll(() => page.evaluate(() => document.activeElement?.getAttribute("aria-label"))).toBe("App key");
+    expect(await dialog.textContent()).toContain("keeps them in your desktop's keyring on this computer");
     await dialog.getByLabel("App key").fill(KEY);
     await dialog.getByLabel("App secret").fill("not the secret");
     expect(await dialog.getByLabel("App secret").getAttribute("type")).toBe("password");
@@ -193,9 +194,24 @@ describe("settings mirrored with the back end", () => {
 
   it("starts with the system as the autostart setting says, and shows the version", async () => {
     const section = await openSection("App");
-    await section.getByRole("group", { name: "Start with Windows" }).getByRole("radio", { name: "Yes" }).check();
+    // The Linux build names its own things.
+    expect(await section.getByRole("group", { name: "Start with Windows" }).count()).toBe(0);
+    await section.getByRole("group", { name: "Start when I sign in" }).getByRole("radio", { name: "Yes" }).check();
     await expect.poll(() => settingsFile().autostart).toBe(true);
     expect(await section.locator(".version").textContent()).toBe(await call<string>(page, "AppVersion"));
+  });
+});
+
+describe("the system's own words", () => {
+  it("names the desktop's keyring and the Linux data folder, never Windows", async () => {
+    for (const name of ["Files", "Data & privacy", "App"]) {
+      const section = await openSection(name);
+      const text = (await section.textContent()) ?? "";
+      expect(text, name).not.toContain("Windows");
+      if (name !== "App") expect(text, name).toContain("your desktop's keyring");
+    }
+    const files = await openSection("Files");
+    expect(await files.locator(".path").allTextContents()).toEqual(["~/.config/Tickwell", "Wherever you save them", "Your desktop's keyring"]);
   });
 });
 

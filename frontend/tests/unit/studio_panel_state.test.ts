@@ -126,11 +126,20 @@ describe("the studio's settings, app facts and report", () => {
 
   it("asks the store build for its start-up task, and no other build", async () => {
     const plain = await start(backEnd({ AppVersion: () => "1.2.3" }));
-    expect(plain.state.app).toEqual({ isStore: false, storeStartup: "", version: "1.2.3" });
+    expect(plain.state.app).toMatchObject({ isStore: false, storeStartup: "", version: "1.2.3" });
     const b = backEnd({ IsStore: () => true, StoreStartup: () => "on" });
     const store = await start(b);
     expect(store.state.app).toMatchObject({ isStore: true, storeStartup: "on" });
     expect(b.named("StoreStartup")).toHaveLength(1);
+  });
+
+  it("takes the system's own words from the back end, and neutral ones when it has none", async () => {
+    const linux = { startup: "Start when I sign in", keyStore: "your desktop's keyring", notification: "Desktop notification", dataFolder: "~/.config/Tickwell" };
+    const told = await start(backEnd({ PlatformWords: () => linux }));
+    expect(told.state.app.words).toEqual(linux);
+    const old = await start(backEnd({}));
+    expect(old.state.app.words.keyStore).toBe("the system's key store");
+    expect(JSON.stringify(old.state.app.words)).not.toContain("Windows");
   });
 
   it("reads the report at start and on every fired alert; a failed read keeps the last records", async () => {

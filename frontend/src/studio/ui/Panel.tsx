@@ -57,13 +57,17 @@ function SettingRow(props: { label: string; k: MirroredKey; choices: readonly { 
 
 export const KEEP_LABEL = "Keep history";
 
+// The key store's name as a line of its own ("your desktop's keyring" → "Your desktop's keyring").
+const capital = (text: string) => text.charAt(0).toUpperCase() + text.slice(1);
+
 function FilesSection() {
-  const { studio } = useStudio();
+  const { studio, s } = useStudio();
+  const words = s.app.words;
   return (
     <>
       <div class="block">
         <h3>Data folder</h3>
-        <p class="path">C:\Users\you\AppData\Roaming\Tickwell</p>
+        {words.dataFolder && <p class="path">{words.dataFolder}</p>}
         <p class="why">Settings, your studio and the record of alerts and deck changes, as plain files you can copy or back up.</p>
         <button type="button" class="small" onClick={() => void studio.openDataFolder()}>
           Open folder
@@ -76,8 +80,8 @@ function FilesSection() {
       </div>
       <div class="block">
         <h3>API keys</h3>
-        <p class="path">Windows Credential Manager</p>
-        <p class="why">Your broker's key and the channels' tokens and addresses are kept by Windows, never in the data folder.</p>
+        <p class="path">{capital(words.keyStore)}</p>
+        <p class="why">{`Your broker's key and the channels' tokens and addresses are kept in ${words.keyStore}, never in the data folder.`}</p>
       </div>
     </>
   );
@@ -104,7 +108,7 @@ function DisplaySection() {
 }
 
 function PrivacySection() {
-  const { studio } = useStudio();
+  const { studio, s } = useStudio();
   return (
     <>
       <SettingRow label={KEEP_LABEL} k="keep" choices={KEEP_CHOICES} why="How long the Report keeps its records of alerts and deck changes." />
@@ -115,7 +119,7 @@ function PrivacySection() {
         choices={SEND_CHOICES}
         why="Once a day, under a random id: the version, how long the app was on, how many decks and lines, which features and which kinds of connection. Never symbols, deck contents or which exchange."
       />
-      <p class="why">Both are on by default. Your keys and channel tokens stay in Windows Credential Manager.</p>
+      <p class="why">{`Both are on by default and sent only once you have seen this choice. Your keys and channel tokens stay in ${s.app.words.keyStore}.`}</p>
       <button type="button" class="small" onClick={() => void studio.openDataFolder()}>
         Open data folder
       </button>
@@ -144,7 +148,7 @@ function AppSection() {
           </button>
         </div>
       ) : (
-        <SettingRow label="Start with Windows" k="autostart" choices={AUTOSTART_CHOICES} why="Start Tickwell when you sign in." />
+        <SettingRow label={s.app.words.startup} k="autostart" choices={AUTOSTART_CHOICES} why="Start Tickwell when you sign in." />
       )}
       <div class="block">
         <h3>New versions</h3>

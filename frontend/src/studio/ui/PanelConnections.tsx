@@ -19,7 +19,7 @@ const REACH: Readonly<Record<string, { where: string; cost: string }>> = {
 export const STATUS_MS = 15000;
 
 function ConnectDialog({ name, onClose }: { name: string; onClose(): void }) {
-  const { studio } = useStudio();
+  const { studio, s } = useStudio();
   const [key, setKey] = useState("");
   const [secret, setSecret] = useState("");
   const [env, setEnv] = useState("real");
@@ -43,8 +43,8 @@ function ConnectDialog({ name, onClose }: { name: string; onClose(): void }) {
   return (
     <Modal title={`Connect ${name}`} onClose={onClose} onEnter={() => void tryKey()} class="connect">
       <p class="why">
-        The app key and the app secret come from {name}'s developer site. Tickwell tries them once — a token, then one price — keeps them in Windows
-        Credential Manager on this computer, and never sends them to our server.
+        The app key and the app secret come from {name}'s developer site. Tickwell tries them once — a token, then one price — keeps them in{" "}
+        {s.app.words.keyStore} on this computer, and never sends them to our server.
       </p>
       <TextField label="App key" value={key} onInput={setKey} />
       <TextField label="App secret" type="password" value={secret} onInput={setSecret} />
