@@ -33,7 +33,10 @@ void HistoryWorker::want(const std::set<std::string>& keys) {
 
 void HistoryWorker::run(std::stop_token stop) {
   while (!stop.stop_requested()) {
-    runGuarded([this] { round(); });
+    runGuarded([this] {
+      if (in_.wanted) want(in_.wanted());
+      round();
+    });
     if (!in_.clock->sleepFor(kHistoryRound, stop)) break;
   }
   store_->saveChanged();

@@ -40,6 +40,8 @@ struct HistoryInputs {
   std::function<Quote(std::string_view key)> quote;
   // Whether a coin streams from Binance rather than Coinbase.
   std::function<bool(std::string_view coin)> fromBinance;
+  // The keys wanted now, asked before every round of run(); none: only want().
+  std::function<std::set<std::string>()> wanted;
   // Called after a key's series changed, with no lock held.
   std::function<void(const std::string& key)> changed;
 };
