@@ -5,6 +5,7 @@
 #include "alerts/alert_key.h"
 #include "alerts/alert_timing.h"
 #include "alerts/alerter.h"
+#include "alerts/past_conds.h"
 
 namespace tw {
 
@@ -59,8 +60,10 @@ void Alerter::checkAlerts(WallTime now) {
     for (const AlertRule& rule : line.Alerts) {
       if (rule.Off || expired(rule, now)) continue;
       const std::string keyPrefix = alertKey(line.Line, rule, "");
-      auto evaluate = [&](std::string_view sym, const Quote& q) {
-        AlertTest t = alertTest(rule.C, rule.V, q);
+      auto evaluate = [&](const std::string& keyOrSym, std::string_view sym, const Quote& q) {
+        AlertTest t = !needsPastPrices(rule.C) ? alertTest(rule.C, rule.V, q)
+                      : host_.past ? pastTest(rule.C, rule.V, q, host_.past(keyOrSym), std::chrono::duration_cast<Millis>(now.time_since_epoch()).count())
+                                   : AlertTest{};
         if (!t.applicable) return;  // leaves the state as it was
         std::string key = keyPrefix;
         key += sym;
@@ -75,10 +78,10 @@ void Alerter::checkAlerts(WallTime now) {
         if (!any && (t.symHash != whoHash || who != t.sym)) continue;
         targeted = true;
         if (!t.quote) t.quote = quoteOfKey(*t.key);
-        evaluate(t.sym, *t.quote);
+        evaluate(*t.key, t.sym, *t.quote);
       }
       // A symbol that is not on its line is still watched by its bare name.
-      if (!targeted && !any) evaluate(rule.Who, host_.quoteOf ? host_.quoteOf(rule.Who) : Quote{});
+      if (!targeted && !any) evaluate(rule.Who, rule.Who, host_.quoteOf ? host_.quoteOf(rule.Who) : Quote{});
     }
   }
 }

@@ -53,6 +53,16 @@ Json historyJson(const HistoryView& view) {
   return out;
 }
 
+PastPrices pastPricesOf(TickerService& svc, const std::string& keyOrSym) {
+  PastPrices out;
+  if (!svc.history) return out;
+  const std::string key = historyKeyOf(svc, keyOrSym);
+  const int64_t now = wallMs(*svc.plat.clock);
+  if (auto day = svc.history->store().candles(key, Span::Day, now)) out.day = std::move(*day);
+  if (auto year = svc.history->store().candles(key, Span::Year, now)) out.year = std::move(*year);
+  return out;
+}
+
 void wireHistory(TickerService& svc) {
   if (!svc.feed) return;
   const std::string dataDir = svc.studioStore ? svc.studioStore->dir : svc.plat.configDir;

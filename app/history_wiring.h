@@ -5,6 +5,7 @@
 // and the bound operation History.
 #include <string>
 
+#include "alerts/past_conds.h"
 #include "market/history/history_store.h"
 #include "platform/json.h"
 #include "platform/result.h"
@@ -21,6 +22,9 @@ void startHistory(TickerService& svc);
 // The quote key of a card's symbol: a key stays as it is; a bare symbol is
 // the coin's, else the stock's, else the index's, as the card shows it.
 std::string historyKeyOf(TickerService& svc, const std::string& symbolOrKey);
+
+// The history the alert conditions read; empty when none is kept.
+PastPrices pastPricesOf(TickerService& svc, const std::string& keyOrSym);
 
 // {"points":[[ms, close], ...], "high": h, "low": l}; "live": true when the
 // series was built from the live quotes only.
