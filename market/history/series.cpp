@@ -54,6 +54,9 @@ void Series::merge(const std::vector<Candle>& candles, int64_t nowMs) {
     }
   }
   trim(nowMs);
+  // A fetch fills the series at once; the doubling slack of the inserts
+  // would stay for good (live ticks add one candle per bucket).
+  if (candles_.capacity() > candles_.size() + candles_.size() / 8) candles_.shrink_to_fit();
 }
 
 bool Series::tick(int64_t ms, double price, double volume, int64_t nowMs) {

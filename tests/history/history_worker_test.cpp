@@ -20,7 +20,6 @@
 namespace tw::test {
 namespace {
 
-constexpr int64_t kMin = 60 * 1000;
 constexpr int64_t kNow = 1'800'000'000'000;  // the manual clock's start
 
 // Coinbase: [time s, low, high, open, close, volume], newest first.
