@@ -8,7 +8,7 @@ import { type Quote, num, str } from "../style/records";
 import { cardPriceText, changeColour } from "../style/vocab";
 
 export const NO_HISTORY = "No price history yet";
-export const LIVE_ONLY = "Since start — this exchange has no price history";
+export const LIVE_ONLY = "Since start, from the live quotes — no price history from this source";
 export const SPANS = [
   { value: "1d", label: "24h" },
   { value: "1y", label: "1 year" },
