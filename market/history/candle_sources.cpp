@@ -13,10 +13,34 @@
 
 namespace tw {
 
+namespace {
+
+// An exchange market's key: "x:" + exchange id + "/" + quote currency + ":" + base.
+struct ExchangeMarket {
+  std::string_view id, quote, base;
+};
+std::optional<ExchangeMarket> exchangeMarketOf(std::string_view key) {
+  if (!key.starts_with(kExchangePrefix)) return std::nullopt;
+  std::string_view rest = key.substr(kExchangePrefix.size());
+  auto slash = rest.find('/');
+  auto colon = rest.find(':');
+  if (slash == std::string_view::npos || colon == std::string_view::npos || colon < slash) return std::nullopt;
+  return ExchangeMarket{rest.substr(0, slash), rest.substr(slash + 1, colon - slash - 1), rest.substr(colon + 1)};
+}
+
+}  // namespace
+
 CandleSource candleSourceOf(std::string_view key, bool fromBinance) {
   switch (splitKey(key).kind) {
     case KeyKind::Coin: return fromBinance ? CandleSource::Binance : CandleSource::Coinbase;
     case KeyKind::Index: return CandleSource::Yahoo;
+    case KeyKind::Exchange: {
+      // The exchanges users choose most that answer candles in a form we read.
+      auto m = exchangeMarketOf(key);
+      if (m && m->id == "binance") return CandleSource::Binance;
+      if (m && m->id == "coinbase") return CandleSource::Coinbase;
+      return CandleSource::LiveOnly;
+    }
     default: return CandleSource::LiveOnly;
   }
 }
@@ -44,11 +68,22 @@ bool plainSymbol(std::string_view s) {
 
 std::vector<std::string> candleRequests(const Endpoints& endpoints, CandleSource source, std::string_view key,
                                         Span span, int64_t nowMs) {
-  const std::string_view name = splitKey(key).name;
+  // A coin is priced against the dollar (Coinbase) or USDT (Binance); an
+  // exchange market names its own pair and may have its own base address.
+  std::string_view name = splitKey(key).name, quote;
+  std::string coinbaseHost = endpoints.coinbaseRest, binanceHost = endpoints.binanceRest;
+  if (auto m = exchangeMarketOf(key)) {
+    if (!plainSymbol(m->quote)) return {};
+    name = m->base;
+    quote = m->quote;
+    coinbaseHost = endpoints.exchange("coinbase", endpoints.coinbaseRest);
+    binanceHost = endpoints.exchange("binance", endpoints.binanceRest);
+  }
   switch (source) {
     case CandleSource::Coinbase: {
       if (!plainSymbol(name)) return {};
-      const std::string base = endpoints.coinbaseRest + "/products/" + std::string(name) + "-USD/candles?granularity=";
+      const std::string base = coinbaseHost + "/products/" + std::string(name) + "-" +
+                               std::string(quote.empty() ? "USD" : quote) + "/candles?granularity=";
       if (span == Span::Day)
         return {base + "300&start=" + isoTime(nowMs - kDayMs) + "&end=" + isoTime(nowMs)};
       // At most 300 candles an answer: the year in two halves.
@@ -58,7 +93,8 @@ std::vector<std::string> candleRequests(const Endpoints& endpoints, CandleSource
     }
     case CandleSource::Binance: {
       if (!plainSymbol(name)) return {};
-      const std::string base = endpoints.binanceRest + "/api/v3/klines?symbol=" + std::string(name) + "USDT&interval=";
+      const std::string base = binanceHost + "/api/v3/klines?symbol=" + std::string(name) +
+                               std::string(quote.empty() ? "USDT" : quote) + "&interval=";
       return {span == Span::Day ? base + "5m&limit=288" : base + "1d&limit=365"};
     }
     case CandleSource::Yahoo: {

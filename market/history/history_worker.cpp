@@ -33,23 +33,24 @@ void HistoryWorker::want(const std::set<std::string>& keys) {
 
 void HistoryWorker::run(std::stop_token stop) {
   while (!stop.stop_requested()) {
-    runGuarded([this] {
+    runGuarded([this, &stop] {
       if (in_.wanted) want(in_.wanted());
-      round();
+      round(stop);
     });
     if (!in_.clock->sleepFor(kHistoryRound, stop)) break;
   }
   store_->saveChanged();
 }
 
-bool HistoryWorker::fetch(const std::string& key, CandleSource source, Span span) {
+bool HistoryWorker::fetch(const std::string& key, CandleSource source, Span span, std::stop_token stop) {
   const int64_t now = wallMs(*in_.clock);
   std::vector<Candle> all;
   for (const std::string& url : candleRequests(in_.endpoints, source, key, span, now)) {
+    if (stop.stop_requested()) return false;
     HttpRequest req;
     req.url = url;
     req.headers = {{"User-Agent", "Mozilla/5.0"}};
-    req.timeout = Millis{15000};
+    req.timeout = Millis{10000};
     req.maxBody = kIndexAnswerCap;
     auto resp = http_->send(req);
     if (!resp) {
@@ -71,7 +72,7 @@ bool HistoryWorker::fetch(const std::string& key, CandleSource source, Span span
   return true;
 }
 
-void HistoryWorker::round() {
+void HistoryWorker::round(std::stop_token stop) {
   std::set<std::string> wanted;
   {
     std::lock_guard lock(mu_);
@@ -109,6 +110,7 @@ void HistoryWorker::round() {
       continue;
     }
     for (Span span : {Span::Day, Span::Year}) {
+      if (stop.stop_requested()) break;
       Due& due = due_[{key, span}];
       if (due.at > now) continue;
       const int cost = static_cast<int>(candleRequests(in_.endpoints, source, key, span, 0).size());
@@ -120,7 +122,7 @@ void HistoryWorker::round() {
       int& used = budget[source];
       if (used + cost > requestsPerRound(source)) continue;  // next round
       used += cost;
-      if (fetch(key, source, span)) {
+      if (fetch(key, source, span, stop)) {
         due.failures = 0;
         due.at = now + (span == Span::Day ? kHistoryDayRefresh : kHistoryYearRefresh);
         fetched = true;

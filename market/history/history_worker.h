@@ -54,8 +54,9 @@ class HistoryWorker {
   void want(const std::set<std::string>& keys);
   // Rounds every kHistoryRound until stopped.
   void run(std::stop_token stop);
-  // One round: live quotes, due fetches, writes.
-  void round();
+  // One round: live quotes, due fetches, writes. A stop ends it before the
+  // next request, so quitting waits for one request at most.
+  void round(std::stop_token stop = {});
 
   HistoryStore& store() { return *store_; }
 
@@ -65,7 +66,7 @@ class HistoryWorker {
     int failures = 0;
   };
   // Fetches one span of key; false when the source refused or was not reached.
-  bool fetch(const std::string& key, CandleSource source, Span span);
+  bool fetch(const std::string& key, CandleSource source, Span span, std::stop_token stop);
 
   const std::shared_ptr<HistoryStore> store_;
   const HistoryInputs in_;

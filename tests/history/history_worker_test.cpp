@@ -429,6 +429,22 @@ TEST(HistoryFiles, AKeyNamesNoPathOfItsOwn) {
   EXPECT_EQ(HistoryStore::fileName("x:../../x"), "783a2e2e2f2e2e2f78.json");
 }
 
+TEST(CandleAddresses, ExchangeMarketsOfBinanceAndCoinbaseAskTheirOwnPairs) {
+  Endpoints e;
+  e.exchanges["binance"] = "http://127.0.0.1:1";
+  EXPECT_EQ(candleSourceOf("x:binance/BTC:ETH", false), CandleSource::Binance);
+  EXPECT_EQ(candleRequests(e, CandleSource::Binance, "x:binance/BTC:ETH", Span::Day, kNow),
+            std::vector<std::string>{"http://127.0.0.1:1/api/v3/klines?symbol=ETHBTC&interval=5m&limit=288"});
+  EXPECT_EQ(candleSourceOf("x:coinbase/EUR:BTC", false), CandleSource::Coinbase);
+  EXPECT_EQ(candleRequests(e, CandleSource::Coinbase, "x:coinbase/EUR:BTC", Span::Day, kNow),
+            std::vector<std::string>{"https://api.exchange.coinbase.com/products/BTC-EUR/candles?granularity=300"
+                                     "&start=2027-01-14T08:00:00Z&end=2027-01-15T08:00:00Z"});
+  // Others have no candle interface read here yet.
+  EXPECT_EQ(candleSourceOf("x:kraken/EUR:BTC", false), CandleSource::LiveOnly);
+  EXPECT_EQ(candleSourceOf("x:broken", false), CandleSource::LiveOnly);
+  EXPECT_TRUE(candleRequests(e, CandleSource::Binance, "x:binance/US?T:ETH", Span::Day, kNow).empty());
+}
+
 TEST(CandleAddresses, SymbolsThatWouldChangeTheAddressAreNotAsked) {
   Endpoints e;
   EXPECT_TRUE(candleRequests(e, CandleSource::Coinbase, "c:BTC-USD/../x", Span::Day, kNow).empty());
