@@ -17,6 +17,10 @@ constexpr CondInfo kConds[] = {
     {"chg", "moved more than"},
     {"chgo", "moved more than, vs the open,"},
     {"amt", "dollar volume above"},
+    {"chgh", "moved more than, within 1 hour,"},
+    {"hi52", "made a new 52-week high"},
+    {"lo52", "made a new 52-week low"},
+    {"rvol", "volume above"},
 };
 
 }  // namespace

@@ -9,8 +9,8 @@
 
 namespace tw {
 
-// The codes the back end evaluates, in the order the studio lists them:
-// "up", "dn", "chg", "chgo", "amt".
+// The codes the back end evaluates: "up", "dn", "chg", "chgo", "amt", then
+// those answered from past prices, "chgh", "hi52", "lo52", "rvol".
 const std::vector<std::string>& alertConds();
 
 // "crossed above", "fell below", ...; "" for a code that is not evaluated.

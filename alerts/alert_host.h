@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "alerts/fired.h"
+#include "alerts/past_conds.h"
 #include "decks/line_info.h"
 #include "decks/studio_line.h"
 #include "market/quote.h"
@@ -39,6 +40,8 @@ struct AlertHost {
   std::function<Quote(const std::string& key)> quote;
   // The quote of a bare symbol: the coin, else the stock, else the index.
   std::function<Quote(const std::string& sym)> quoteOf;
+  // The price history of a full key or a bare symbol (empty when none is kept).
+  std::function<PastPrices(const std::string& keyOrSym)> past;
   std::function<AlertPrefs()> prefs;
   // Sends a named event to every window.
   std::function<void(const std::string& event, const Json& data)> emit;

@@ -20,7 +20,8 @@ std::string signedPercent(double v) {
 
 std::string unitOf(const std::string& code, const std::string& ccy) {
   if (code == "amt") return "M " + (ccy.empty() ? std::string("USD") : ccy);
-  if (code == "chg" || code == "chgo") return "%";
+  if (code == "chg" || code == "chgo" || code == "chgh") return "%";
+  if (code == "rvol") return "× the 20-day average";
   if (!ccy.empty() && ccy != "USD") return " " + ccy;
   return "";
 }
@@ -42,9 +43,12 @@ std::string alertText(const std::string& sym, const std::string& deck, const Ale
   std::string out = sym;
   out += ' ';
   out += condText(rule.C);
-  out += ' ';
-  out += trimNum(rule.V);
-  out += unitOf(rule.C, q.Ccy);
+  // A new high or low has no value of its own to name.
+  if (rule.C != "hi52" && rule.C != "lo52") {
+    out += ' ';
+    out += trimNum(rule.V);
+    out += unitOf(rule.C, q.Ccy);
+  }
   out += " · now ";
   out += trimNum(q.Price);
   out += " (";

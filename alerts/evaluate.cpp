@@ -5,6 +5,7 @@
 #include "alerts/alert_key.h"
 #include "alerts/alert_timing.h"
 #include "alerts/alerter.h"
+#include "alerts/past_conds.h"
 
 namespace tw {
 
@@ -63,7 +64,9 @@ void Alerter::checkAlerts(WallTime now) {
       // and the once-flag are the alert key's, shared by the markets of a
       // symbol on the line.
       auto evaluate = [&](std::string_view sym, std::string_view quoteKey, const Quote& q) {
-        AlertTest t = alertTest(rule.C, rule.V, q);
+        AlertTest t = !needsPastPrices(rule.C) ? alertTest(rule.C, rule.V, q)
+                      : host_.past ? pastTest(rule.C, rule.V, q, host_.past(std::string(quoteKey)), std::chrono::duration_cast<Millis>(now.time_since_epoch()).count())
+                                   : AlertTest{};
         if (!t.applicable) return;  // leaves the state as it was
         std::string key = keyPrefix;
         key += sym;

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "app/history_wiring.h"
 #include "app/ticker_service.h"
 #include "decks/studio_store.h"
 #include "market/feed.h"
@@ -49,6 +50,7 @@ void wireAlerts(TickerService& svc) {
   };
   host.quote = [fd = svc.feed](const std::string& key) { return fd ? fd->quote(key) : Quote{}; };
   host.quoteOf = [svc = &svc](const std::string& sym) { return svc->decks.quoteOf(sym); };
+  host.past = [svc = &svc](const std::string& keyOrSym) { return pastPricesOf(*svc, keyOrSym); };
   host.prefs = [st = svc.settingsStore] {
     Settings s = st->get();
     return AlertPrefs{s.Grade1, s.Grade2, s.Grade3, s.Quiet, s.Keep};

@@ -55,6 +55,7 @@ void TickerService::bind(Registry& r) {
   });
   r.bindFn("CloseCard", [this]() { CloseCard(); });
   r.bindFn("Quote", [this](std::string sym) { return CardQuote(sym); });
+  r.bindFn("History", [this](std::string sym, std::string span) { return History(sym, span); });
 
   // Links
   r.bindFn("LinkTargets", [this]() { return LinkTargets(); });

@@ -4,6 +4,7 @@
 #include "app/news_wiring.h"
 #include "app/report_wiring.h"
 #include "app/channel_wiring.h"
+#include "app/history_wiring.h"
 #include "app/watchdog.h"
 #include "base/globals.h"
 #include "base/log.h"
@@ -112,6 +113,7 @@ std::unique_ptr<Program> startUp(Platform platform, const StartupOptions& option
   wireReports(*svc);
   wireNews(*svc);
   wireChannels(*svc);
+  wireHistory(*svc);
   // Faults inside the exchange client are reported as errors ("exchange prices: ...").
   feed->exchanges().setErrorReporter([svc = svc.get()](const std::string& context, const std::string& text) {
     if (svc->sendError) svc->sendError(context + ": " + text);
@@ -220,6 +222,8 @@ void startSequence(Program& program) {
   // a platform without one runs without them).
   svc.relayout();
   if (svc.plat.net.http && svc.plat.net.newWebSocket) svc.feed->start();
+  // The price history of the keys the layout and the card show.
+  startHistory(svc);
 
   // The pump first, so the bars get quotes as soon as the workers bring them.
   svc.tasks.spawn([&svc](std::stop_token stop) { svc.decks.pump(stop); });

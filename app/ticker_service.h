@@ -25,6 +25,7 @@ class Feed;
 class NewsStore;
 struct NewsHeads;
 class Brokers;
+class HistoryWorker;
 
 // The stores the service is made with; each is created once at start-up.
 struct Stores {
@@ -58,6 +59,8 @@ class TickerService {
   const std::shared_ptr<Brokers> brokers;
   // The delivery channels; made by wireChannels at start-up.
   std::shared_ptr<Channels> channels;
+  // The price history of the wanted keys; made by wireHistory at start-up.
+  std::shared_ptr<HistoryWorker> history;
 
   Window* settingsWin = nullptr;
   Window* studioWin = nullptr;
@@ -109,6 +112,8 @@ class TickerService {
   void OpenCard(const std::string& name, const std::string& sym, int x);
   void CloseCard();
   Json CardQuote(const std::string& sym);  // bound as "Quote"
+  // The card's chart: {points, high, low} of a symbol or key over "1d" or "1y".
+  Result<Json> History(const std::string& symbolOrKey, const std::string& span);
   // News
   std::vector<NewsHeads> StudioNews();
   // Opens a clicked headline's article in the browser (http and https only).

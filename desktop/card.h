@@ -8,7 +8,7 @@ namespace tw {
 class Bars;
 
 inline constexpr int cardWidth = 300;   // device-independent pixels
-inline constexpr int cardHeight = 304;  // device-independent pixels
+inline constexpr int cardHeight = 420;  // device-independent pixels
 
 // Opens (or moves and refills) the card for sym, clicked at x (page pixels
 // from the left end of the bar window called name). Only when the bar takes the mouse.

@@ -28,6 +28,7 @@ struct AlertFixture : ::testing::Test {
   std::vector<StudioLine> lines;
   std::vector<LineInfo> layout;
   std::map<std::string, Quote> quotes;  // by full key
+  std::map<std::string, PastPrices> past;  // price history by full key or bare symbol
   AlertPrefs prefs{"blink", "blink,sound,toast", "blink,sound,toast,bar", "", ""};
   std::vector<std::pair<std::string, Json>> events;
   std::vector<Note> notes;
@@ -85,6 +86,11 @@ struct AlertFixture : ::testing::Test {
         if (it != quotes.end()) return it->second;
       }
       return Quote{};
+    };
+    host.past = [this](const std::string& keyOrSym) {
+      std::lock_guard lock(m);
+      auto it = past.find(keyOrSym);
+      return it != past.end() ? it->second : PastPrices{};
     };
     host.prefs = [this] {
       std::lock_guard lock(m);

@@ -28,7 +28,7 @@ Quote quote(const char* kind, double price, double open = 0, double vol = 0, dou
 }
 
 TEST(AlertConds, CodesInStudioOrder) {
-  EXPECT_EQ(alertConds(), (std::vector<std::string>{"up", "dn", "chg", "chgo", "amt"}));
+  EXPECT_EQ(alertConds(), (std::vector<std::string>{"up", "dn", "chg", "chgo", "amt", "chgh", "hi52", "lo52", "rvol"}));
   EXPECT_EQ(condText("chgo"), "moved more than, vs the open,");
   EXPECT_EQ(condText("cross"), "");
 }

@@ -130,7 +130,7 @@ TEST_F(AlertService, ADeckAlertFiresInTheRunningProgram) {
 
 TEST_F(AlertService, BoundOperations) {
   start();
-  EXPECT_EQ(call("AlertConds").valueOr(Json()), Json::parse(R"(["up","dn","chg","chgo","amt"])"));
+  EXPECT_EQ(call("AlertConds").valueOr(Json()), Json::parse(R"(["up","dn","chg","chgo","amt","chgh","hi52","lo52","rvol"])"));
 
   ASSERT_TRUE(call("TestAlert", Json::array({2, "blink"})).ok());
   fake.shell->drain();

@@ -27,13 +27,13 @@ TEST_F(Card, PlacementAboveOrBelowTheBar) {
     int x;
     Rect want;  // device-independent pixels
   } cases[] = {
-      {"bottom bar: above", "bottom", 1, "bar", 960, {810, 740, 1110, 1044}},
-      {"top bar: below", "top", 1, "bar", 960, {810, 36, 1110, 340}},
-      {"left end: 8 px inside", "top", 1, "bar", 3, {8, 36, 308, 340}},
-      {"right end: 8 px inside", "bottom", 1, "bar", 1919, {1612, 740, 1912, 1044}},
-      {"the second bar at the other edge", "top", 1, "bar2", 960, {810, 1080 - 30 - 310, 1110, 1080 - 340 + 304}},
-      {"150 %: divided by the scale", "top", 2, "bar", 10, {1285, 34, 1585, 338}},
-      {"free at 0.6, in the lower half: above", "free", 1, "bar", 960, {810, 648 - 310, 1110, 648 - 6}},
+      {"bottom bar: above", "bottom", 1, "bar", 960, {810, 1044 - cardHeight, 1110, 1044}},
+      {"top bar: below", "top", 1, "bar", 960, {810, 36, 1110, 36 + cardHeight}},
+      {"left end: 8 px inside", "top", 1, "bar", 3, {8, 36, 308, 36 + cardHeight}},
+      {"right end: 8 px inside", "bottom", 1, "bar", 1919, {1612, 1044 - cardHeight, 1912, 1044}},
+      {"the second bar at the other edge", "top", 1, "bar2", 960, {810, 1080 - 36 - cardHeight, 1110, 1080 - 36}},
+      {"150 %: divided by the scale", "top", 2, "bar", 10, {1285, 34, 1585, 34 + cardHeight}},
+      {"free at 0.6, in the lower half: above", "free", 1, "bar", 960, {810, 648 - 6 - cardHeight, 1110, 648 - 6}},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);

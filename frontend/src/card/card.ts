@@ -4,6 +4,7 @@
 // name, exchange, program name) is set as text.
 import { type Quote, type Settings, num, str } from "../style/records";
 import { DARK_CHANGE, DASH, cardPriceText, compactNumber, signedPercent } from "../style/vocab";
+import { CardChart } from "./chart";
 
 export interface CardBridge {
   call<T = unknown>(name: string, ...args: unknown[]): Promise<T>;
@@ -41,12 +42,14 @@ export class CardPage {
   private seq = 0;
   // The quote drawn now, drawn again when the colour scheme changes.
   private shown: Quote = {};
+  readonly chart: CardChart;
 
   constructor(
     private readonly bridge: CardBridge,
     root: HTMLElement = document.body,
   ) {
     root.classList.add("card-page");
+    this.chart = new CardChart(bridge, (line) => this.schemes[line - 1] || "market");
     const card = el("main", "card");
     const head = el("header", "head");
     const close = el("button", "close", "×");
@@ -71,7 +74,7 @@ export class CardPage {
     });
     this.sent.hidden = true;
     this.sent.setAttribute("role", "status");
-    card.append(head, this.priceEl, this.chgEl, list, this.sourceEl, this.sent, this.link);
+    card.append(head, this.priceEl, this.chgEl, list, this.chart.el, this.sourceEl, this.sent, this.link);
     root.append(card);
     this.render({});
     window.addEventListener("keydown", (e) => {
@@ -87,7 +90,14 @@ export class CardPage {
       if (!Array.isArray(data) || !this.sym) return;
       let latest: Quote | null = null;
       for (const q of data) if (q && typeof q === "object" && str((q as Quote).sym) === this.sym) latest = q as Quote;
-      if (latest) this.render(latest);
+      if (latest) {
+        this.render(latest);
+        this.chart.quote(latest);
+      }
+    });
+    this.bridge.on("history", (data) => {
+      const sym = typeof data === "object" && data !== null ? str((data as { sym?: unknown }).sym) : "";
+      if (sym && sym === this.sym) void this.chart.reload();
     });
     const settings = await this.bridge.call<Settings>("Settings").catch(() => null);
     this.takeSettings(settings);
@@ -114,9 +124,13 @@ export class CardPage {
     this.link.hidden = true;
     this.link.textContent = "";
     this.render({ sym });
+    void this.chart.show(sym);
     const q = await this.bridge.call<Quote>("Quote", sym).catch(() => null);
     if (seq !== this.seq) return;
-    if (q && typeof q === "object") this.render({ ...q, sym: str(q.sym) || sym });
+    if (q && typeof q === "object") {
+      this.render({ ...q, sym: str(q.sym) || sym });
+      this.chart.quote(q);
+    }
     const label = await this.bridge.call<unknown>("LinkLabel", sym).catch(() => "");
     if (seq !== this.seq) return;
     const text = typeof label === "string" ? label : "";

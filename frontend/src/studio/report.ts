@@ -92,6 +92,7 @@ export interface ReportEvent {
   grade: number;
   ch: string;
   session: string;
+  price: number; // the price the record gave when it fired; 0 when none
 }
 
 export interface ChangeEvent {
@@ -162,6 +163,7 @@ export function eventsOf(alerts: readonly FiredRecord[]): ReportEvent[] {
     out.push({
       at, time: f.time, mk, deck: f.deck, sym: f.sym, cond: condLabel(mk, f.cond), text: eventText(f),
       grade: f.grade >= 1 && f.grade <= 3 ? Math.round(f.grade) : 2, ch: f.ch || BAR_ONLY, session: sessionOf(mk, at),
+      price: f.price,
     });
   }
   return newestFirst(out);
@@ -186,9 +188,9 @@ const CATEGORY_MARKETS: Readonly<Record<Category, readonly string[]>> = {
 };
 export const marketsOf = (c: Category) => CATEGORY_MARKETS[c];
 
-export const SECTIONS = ["Alert log", "By condition", "By symbol", "Deck changes"] as const;
+export const SECTIONS = ["Alert log", "By condition", "By symbol", "Deck changes", "Price after it fired"] as const;
 export type Section = (typeof SECTIONS)[number];
-export const LATER_SECTION = { label: "Price after it fired", later: "Needs past prices — in a later version" };
+export const PRICE_SECTION: Section = "Price after it fired";
 
 export const PERIODS = ["This week", "This month", "This quarter", "This year", "Last 12 months", "Custom"] as const;
 export type Period = (typeof PERIODS)[number];
@@ -568,7 +570,11 @@ export function changeTileText(t: Tiles): string {
 // ---- CSV ---------------------------------------------------------------------------
 
 export const CSV_NAME = "tickwell-report.csv";
-export const CSV_HEADER = "when,market,deck,symbol,condition,grade,channel,session,after_1d,after_5d";
+export const CSV_HEADER =
+  "when,market,deck,symbol,condition,grade,channel,session,after_1d,after_5d," +
+  "price_at_fire,price_1h,change_1h,price_4h,change_4h,price_24h,change_24h";
+// The price-after columns where the history does not reach.
+const NO_PRICES = ["—", "—", "—", "—", "—", "—", "—"];
 
 // Every field quoted, inner quotes doubled. A field that a spreadsheet would
 // take for a formula (deck names can come from someone else's package) is
@@ -579,9 +585,10 @@ export function csvField(v: string | number): string {
   return `"${s.replace(/"/g, '""')}"`;
 }
 
-export function toCsv(events: readonly ReportEvent[]): string {
+// after: the price-after columns of an event (see price_after.ts).
+export function toCsv(events: readonly ReportEvent[], after?: (e: ReportEvent) => string[]): string {
   const lines = events.map((e) =>
-    [e.time, e.mk, e.deck, e.sym, e.text, e.grade, e.ch, e.session, 0, 0].map(csvField).join(","),
+    [e.time, e.mk, e.deck, e.sym, e.text, e.grade, e.ch, e.session, 0, 0, ...(after ? after(e) : NO_PRICES)].map(csvField).join(","),
   );
   return [CSV_HEADER, ...lines].join("\r\n") + "\r\n";
 }

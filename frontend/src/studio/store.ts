@@ -618,6 +618,11 @@ export class Studio {
     this.set({ report: rec, reportState: "ok" });
   }
 
+  // A symbol's price history over "1d" or "1y" (the report's prices after firing).
+  history(sym: string, span: "1d" | "1y"): Promise<unknown> {
+    return this.call("History", sym, span);
+  }
+
   // A failed read leaves the previous records.
   async loadReport(): Promise<void> {
     try {

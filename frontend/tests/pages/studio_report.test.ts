@@ -78,7 +78,7 @@ describe("the report", () => {
     await view().getByLabel("From", { exact: true }).fill(yesterday);
     await view().getByLabel("To", { exact: true }).fill(tomorrow);
     expect(await view().locator(".history").textContent()).toBe("Nothing recorded yet · 0 alerts · 0 deck changes");
-    for (const caption of ["By condition", "By symbol", "Deck changes", "Alert log"]) expect(await rows(caption)).toEqual(["Nothing in this period."]);
+    for (const caption of ["By condition", "By symbol", "Deck changes", "Alert log", "Price after it fired"]) expect(await rows(caption)).toEqual(["Nothing in this period."]);
     expect(await view().locator(".chart-empty").textContent()).toBe("Nothing in this period.");
     expect(await firedTile()).toBe("0");
   });
@@ -98,6 +98,11 @@ describe("the report", () => {
     expect(await view().locator(".tile", { hasText: "Grade 3 alerts" }).locator(".tile-n").textContent()).toBe("1");
     expect(await rows("By symbol · top 10")).toEqual(["BTC\tCrypto\t1\t1", "ETH\tCrypto\t1\t1"]);
     expect(await rows("By condition")).toEqual(["crosses above\t2\t2"]);
+    // The price when each fired; the hours after have not come yet.
+    expect((await rows("Price after it fired")).map((r) => r.split("\t").slice(1))).toEqual([
+      ["ETH", "51", "—", "—", "—"],
+      ["BTC", "100.5", "—", "—", "—"],
+    ]);
   });
 
   it("draws the alerts as a picture, in each kind of chart", async () => {
@@ -120,8 +125,10 @@ describe("the report", () => {
     expect(download.suggestedFilename()).toBe("tickwell-report.csv");
     const csv = readFileSync((await download.path())!, "utf8");
     const [eth, btc] = [...logged()].sort((a, b) => (a.sym < b.sym ? 1 : -1));
-    const line = (r: { time: string; sym: string }, text: string, grade: number, ch: string) =>
-      [r.time, "CR", 'Night ""owls""', r.sym, text, grade, ch, sessionOf("CR", Date.parse(r.time)), 0, 0].map((f) => `"${f}"`).join(",");
+    const line = (r: { time: string; sym: string; price: number }, text: string, grade: number, ch: string) =>
+      [r.time, "CR", 'Night ""owls""', r.sym, text, grade, ch, sessionOf("CR", Date.parse(r.time)), 0, 0, r.price, "—", "—", "—", "—", "—", "—"]
+        .map((f) => `"${f}"`)
+        .join(",");
     expect(csv.split("\r\n")).toEqual([
       CSV_HEADER,
       line(eth, "crosses above 50 USD · at 51", 3, "On the bar only"),

@@ -253,7 +253,7 @@ describe("the CSV export", () => {
     const events = eventsOf([fired({ deck: 'My "best" deck', ch: "Telegram message", price: 70100, time: "2026-03-02T14:15:00+00:00" })]);
     expect(toCsv(events).split("\r\n")).toEqual([
       CSV_HEADER,
-      '"2026-03-02T14:15:00+00:00","CR","My ""best"" deck","BTC","crosses above 70,000 USD · at 70,100","2","Telegram message","US hours","0","0"',
+      '"2026-03-02T14:15:00+00:00","CR","My ""best"" deck","BTC","crosses above 70,000 USD · at 70,100","2","Telegram message","US hours","0","0","—","—","—","—","—","—","—"',
       "",
     ]);
     expect(toCsv([])).toBe(CSV_HEADER + "\r\n");

@@ -5,7 +5,7 @@
 // fired alert and every 30 s while this view is shown.
 import {
   ANY, buildReport, CATEGORIES, changesOf, changeTileText, CHARTS, CSV_NAME, eventsOf, filterChoices, GROUPS, historyText,
-  LATER_SECTION, PERIODS, PRESETS, rangeText, savedName, SECTIONS, SPLITS, toCsv,
+  PERIODS, PRICE_SECTION, PRESETS, rangeText, savedName, SECTIONS, SPLITS, toCsv,
   type Category, type ReportCfg, type Report as Built, type ReportEvent, type Section,
 } from "../report";
 import { useMemo } from "preact/hooks";
@@ -14,6 +14,7 @@ import { useStudio } from "./context";
 import { opts, Select, Tabs, TextField } from "./controls";
 import { KEEP_LABEL } from "./Panel";
 import { ReportChart } from "./ReportChart";
+import { PriceAfterTable, usePriceAfter } from "./PriceAfter";
 
 const when = (ms: number) => new Date(ms).toLocaleString("en-US", { month: "short", day: "numeric", hour: "2-digit", minute: "2-digit" });
 const day = (ms: number) => new Date(ms).toLocaleDateString("en-US", { month: "short", day: "numeric", year: "numeric" });
@@ -90,12 +91,6 @@ function Inputs({ cfg, set, events }: { cfg: ReportCfg; set(p: Partial<ReportCfg
               </label>
             </li>
           ))}
-          <li>
-            <label class="off" title={LATER_SECTION.later}>
-              <input type="checkbox" disabled />
-              {LATER_SECTION.label} · later
-            </label>
-          </li>
         </ul>
       </fieldset>
       <Select label="Period" value={cfg.period} options={opts(PERIODS)} onChange={(v) => set({ period: v as ReportCfg["period"] })} />
@@ -179,6 +174,7 @@ function Tiles({ r, compare }: { r: Built; compare: boolean }) {
 
 function Result({ cfg, set, r, first }: { cfg: ReportCfg; set(p: Partial<ReportCfg>): void; r: Built; first: number | null }) {
   const on = (sec: Section) => cfg.sections.includes(sec);
+  const after = usePriceAfter(r.events);
   // A split by market only across markets.
   const splits = opts(SPLITS.filter((v) => v !== "Market" || cfg.cat === "Across markets"));
   return (
@@ -188,7 +184,7 @@ function Result({ cfg, set, r, first }: { cfg: ReportCfg; set(p: Partial<ReportC
           <h2 id="report-title">{cfg.name}</h2>
           <p class="dim">{rangeText(r.range, first)}</p>
         </div>
-        <button type="button" class="primary" onClick={() => download(CSV_NAME, toCsv(r.events), "text/csv;charset=utf-8")}>
+        <button type="button" class="primary" onClick={() => download(CSV_NAME, toCsv(r.events, after.csv), "text/csv;charset=utf-8")}>
           Export now · CSV
         </button>
       </header>
@@ -216,6 +212,7 @@ function Result({ cfg, set, r, first }: { cfg: ReportCfg; set(p: Partial<ReportC
             row={(e) => [when(e.at), e.sym, e.text, e.grade, e.session]}
           />
         )}
+        {on(PRICE_SECTION) && <PriceAfterTable caption={PRICE_SECTION} events={r.log} after={after} />}
       </div>
       <p class="dim closing">This report is a record of what fired and what changed, not a recommendation to buy or sell anything.</p>
     </section>
