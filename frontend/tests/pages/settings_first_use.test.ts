@@ -62,9 +62,11 @@ describe("the welcome", () => {
     expect(stored().reportsAsked ?? false).toBe(false);
     await welcome.getByRole("button", { name: "Keep these choices" }).click();
     await expect.poll(() => page.locator("[data-welcome]").count()).toBe(0);
-    expect(stored()).toMatchObject({ errors: "on", usage: "off", reportsAsked: true });
+    // The first choice stored already answers the question (and so hides the
+    // welcome); the other is stored by the call after it.
+    await expect.poll(() => stored()).toMatchObject({ errors: "on", usage: "off", reportsAsked: true });
     // The General tab's own rows show the answer.
-    expect(await row("usage").locator('button[data-value="off"]').getAttribute("aria-pressed")).toBe("true");
+    await expect.poll(() => row("usage").locator('button[data-value="off"]').getAttribute("aria-pressed")).toBe("true");
 
     // Answered once: a page made afresh shows no welcome.
     const again = await openAs(browser, harness, "/settings.html?window=settings", SIZE);
