@@ -15,10 +15,12 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libclang-rt-14-dev
   # the Linux desktop shell
   libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev libxrandr-dev libxext-dev libxi-dev
-  libayatana-appindicator3-dev libnotify-dev libsecret-1-dev
+  libayatana-appindicator3-dev libnotify-dev libsecret-1-dev libgtk-layer-shell-dev
   # headless desktop tests
   xvfb openbox xcompmgr xdotool x11-utils x11-xserver-utils imagemagick libxtst-dev
   dbus dbus-x11 gnome-keyring bc
+  # headless Wayland desktop tests
+  sway grim
   # pages
   chromium
   # the Debian package and its checks

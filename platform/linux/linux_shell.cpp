@@ -59,6 +59,7 @@ Result<void> LinuxShell::run(const AppOptions& options) {
   }
 
   running_ = true;
+  for (const std::string& line : startNotes_) logLine(line);
   sleepWatch_ = std::make_unique<SleepWatch>([this] { if (options_.onSuspend) guarded(options_.onSuspend); },
                                              [this] { if (options_.onResume) guarded(options_.onResume); });
   // The end of the session (or Ctrl+C) quits as the tray's quit item does, so
