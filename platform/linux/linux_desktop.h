@@ -10,6 +10,10 @@ class LinuxDesktop : public DesktopOS {
  public:
   // The DPI of the monitor that holds most of r (physical pixels); 96 when unknown.
   virtual unsigned dpiAt(const Rect& r) = 0;
+  // The pointer as one of our windows saw it (UI thread): at (physical
+  // pixels), still over one of them, the left button down. Only a desktop
+  // that cannot ask for the pointer anywhere needs it.
+  virtual void pointerSeen(Point at, bool inside, bool leftDown) { (void)at, (void)inside, (void)leftDown; }
 
   std::string processImagePath(int64_t pid) override;
   int64_t ownPid() override;

@@ -46,6 +46,7 @@ class LinuxWindow final : public Window {
   void setBounds(const Rect& r) override;
   NativeHandle handle() const override { return xid_; }
   void setIgnoreMouse(bool ignore) override;
+  void keepMouseOver(const Rect& area) override;
   void close() override;
   void onClosing(std::function<bool()> handler) override;
   void onLostFocus(std::function<void()> handler) override;
@@ -96,6 +97,10 @@ class LinuxWindow final : public Window {
   NativeHandle xid_ = 0;
   bool layer_ = false;
   Rect placed_;
+  // Where a layer surface that lets the mouse through still takes it (UI thread).
+  Rect keepMouse_;
+  bool ignoring_ = false;
+  void applyInputShape();
   std::atomic<bool> closed_{false};
   bool pageRequested_ = false;
   double zoom_ = 1.0;
@@ -173,6 +178,9 @@ class LinuxShell final : public Shell {
 
  private:
   bool scheduleDrain();
+  // Every GDK event passes here first on Wayland: the pointer over our
+  // layer surfaces is all the desktop learns of it.
+  static void onGdkEvent(GdkEvent* event, gpointer self);
   static gboolean drainQueue(gpointer self);
   void loadPages();
   // Gives back everything the shell made or hooked: windows and web views,

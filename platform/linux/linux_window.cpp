@@ -323,15 +323,38 @@ void LinuxWindow::setBounds(const Rect& r) {
 void LinuxWindow::setIgnoreMouse(bool ignore) {
   shell_.runOnUi([this, ignore] {
     if (closed_) return;
-    // An empty input shape lets every click fall through to what lies below.
-    if (ignore) {
-      cairo_region_t* none = cairo_region_create();
-      gtk_widget_input_shape_combine_region(window_, none);
-      cairo_region_destroy(none);
-    } else {
-      gtk_widget_input_shape_combine_region(window_, nullptr);
-    }
+    ignoring_ = ignore;
+    applyInputShape();
   });
+}
+
+void LinuxWindow::keepMouseOver(const Rect& area) {
+  shell_.runOnUi([this, area] {
+    if (closed_ || !layer_) return;
+    keepMouse_ = area;
+    if (ignoring_) applyInputShape();
+  });
+}
+
+void LinuxWindow::applyInputShape() {
+  if (!ignoring_) {
+    gtk_widget_input_shape_combine_region(window_, nullptr);
+    if (layer_) gtk_widget_queue_draw(window_);
+    return;
+  }
+  // An empty input shape lets every click fall through to what lies below.
+  // A layer surface hears of the pointer only over itself, so it keeps the
+  // tool zone: hovering there is how its tools are found.
+  cairo_region_t* shape = cairo_region_create();
+  if (layer_ && keepMouse_.width() > 0 && keepMouse_.height() > 0) {
+    // Device-independent pixels are GTK's own units on Wayland.
+    cairo_rectangle_int_t keep{keepMouse_.L, keepMouse_.T, keepMouse_.width(), keepMouse_.height()};
+    cairo_region_union_rectangle(shape, &keep);
+  }
+  gtk_widget_input_shape_combine_region(window_, shape);
+  cairo_region_destroy(shape);
+  // GDK hands a Wayland surface its input region with the next frame it draws.
+  if (layer_) gtk_widget_queue_draw(window_);
 }
 
 void LinuxWindow::close() {

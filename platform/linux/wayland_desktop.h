@@ -40,7 +40,7 @@ class WaylandDesktop final : public LinuxDesktop {
 
   // Where the pointer is, as one of our surfaces saw it (UI thread); inside
   // false once it left them all.
-  void pointerSeen(Point at, bool inside, bool leftDown);
+  void pointerSeen(Point at, bool inside, bool leftDown) override;
 
  private:
   // A strip one of our surfaces reserves: its edge and rectangle (physical).

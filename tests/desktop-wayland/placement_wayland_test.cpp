@@ -4,9 +4,11 @@
 // drawn (read back from the screen with grim), the second bar and spanning.
 // What the tests see they ask the compositor, as another program would.
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -16,6 +18,7 @@
 #include "platform/json.h"
 #include "platform/linux/wayland_desktop.h"
 #include "support/temp_dir.h"
+#include "virtual_pointer.h"
 
 namespace tw {
 namespace {
@@ -153,6 +156,12 @@ class WaylandPlacement : public ::testing::Test {
     if (const char* dir = getenv("TICKWELL_SHOTS"); dir && *dir)
       (void)!system(("grim '" + std::string(dir) + "/wayland-" + name + ".png'").c_str());
   }
+  // Moves or clicks the seat's pointer, as a mouse would.
+  static void seat(const std::string& what) { (void)!system(("swaymsg -q seat seat0 cursor " + what).c_str()); }
+  static void click(test::VirtualPointer& mouse, int x, int y) {
+    seat("set " + std::to_string(x) + " " + std::to_string(y));
+    mouse.click();
+  }
   MonitorInfo monitor(size_t i) {
     auto all = svc->plat.os->monitors();
     return i < all.size() ? all[i] : MonitorInfo{};
@@ -227,6 +236,77 @@ TEST_F(WaylandPlacement, SecondBarAtTheOtherEdge) {
     setLines({{1, 0}});
     svc->apply();
     EXPECT_TRUE(waitFor([&] { return usable("HEADLESS-1") == Box{0, 30, 1920, 1050}; }));
+  });
+}
+
+// What a window was told of the pointer: it came in, a click ended on it.
+struct PointerCount {
+  std::atomic<int> enters{0}, clicks{0};
+};
+
+gboolean countEnters(GtkWidget*, GdkEvent* event, gpointer count) {
+  if (event->type == GDK_ENTER_NOTIFY) ++static_cast<PointerCount*>(count)->enters;
+  return FALSE;
+}
+
+void countClicks(GtkButton*, gpointer count) { ++static_cast<PointerCount*>(count)->clicks; }
+
+TEST_F(WaylandPlacement, PassThroughLetsClicksThroughButKeepsTheHandle) {
+  test::VirtualPointer mouse;
+  ASSERT_TRUE(mouse.made()) << "the compositor offers no virtual pointer";
+  run([&] {
+    // Floating, so an ordinary window lies under the bar.
+    svc->Set(0, "space", "float");
+    ASSERT_TRUE(waitFor([&] { return usable("HEADLESS-1") == Box{0, 0, 1920, 1080} && barAt(15); }));
+    // The window's own GDK events.
+    PointerCount seen;
+    std::atomic<int>& clicks = seen.clicks;
+    GtkWidget* below = nullptr;
+    svc->app->runOnUi([&] {
+      below = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+      gtk_window_set_title(GTK_WINDOW(below), "below");
+      // A button over the whole window: a click that reaches it is clicked.
+      GtkWidget* button = gtk_button_new_with_label("below");
+      gtk_container_add(GTK_CONTAINER(below), button);
+      gtk_widget_add_events(below, GDK_ENTER_NOTIFY_MASK);
+      g_signal_connect(below, "event", G_CALLBACK(countEnters), &seen);
+      g_signal_connect(button, "clicked", G_CALLBACK(countClicks), &seen);
+      gtk_widget_show_all(below);
+    });
+    ASSERT_TRUE(waitFor([&] { return windowNamed(tree(), "below").y == 0; })) << "the window lies under the bar";
+    EXPECT_TRUE(barAt(15)) << "the bar is drawn above the window";
+
+    // Clicked once the window has been told the pointer is over it: the
+    // compositor sends a surface nothing before it has drawn its first frame.
+    ASSERT_TRUE(waitFor([&] {
+      seat("set 960 600");
+      return seen.enters > 0;
+    })) << "the pointer never came over the window";
+    click(mouse, 960, 600);
+    ASSERT_TRUE(waitFor([&] { return clicks == 1; })) << "a click on the window itself";
+    click(mouse, 960, 15);
+    EXPECT_TRUE(waitFor([&] { return clicks == 2; })) << "the click on the bar reached the window below";
+    EXPECT_FALSE(svc->bars.edge.overBar()) << "the bar saw a pointer it lets through";
+
+    // The tool zone at the handle's end (right) still takes the pointer.
+    seat("set 1900 15");
+    EXPECT_TRUE(waitFor([&] { return svc->plat.os->cursor() == Point{1900, 15}; })) << "hovering the handle is seen";
+    EXPECT_TRUE(waitFor([&] { return !svc->bars.ignoring; })) << "the bar takes the mouse over its tools";
+    seat("set 960 600");
+    EXPECT_TRUE(waitFor([&] { return svc->bars.ignoring.load(); })) << "and lets it through again once it left";
+
+    svc->Set(0, "mouse", "take");
+    EXPECT_TRUE(waitFor([&] { return !svc->bars.ignoring; }));
+    // The surface takes the pointer from its next frame on: moved over it
+    // until it does.
+    int nudge = 0;
+    EXPECT_TRUE(waitFor([&] {
+      seat("set " + std::to_string(800 + (++nudge & 1)) + " 15");
+      return svc->plat.os->cursor().Y == 15 && svc->plat.os->cursor().X >= 800;
+    })) << "the bar takes the pointer";
+    mouse.click();
+    EXPECT_EQ(clicks.load(), 2) << "a bar that takes the mouse keeps the click";
+    svc->app->runOnUi([&] { gtk_widget_destroy(below); });
   });
 }
 
