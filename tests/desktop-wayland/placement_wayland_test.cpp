@@ -310,6 +310,31 @@ TEST_F(WaylandPlacement, PassThroughLetsClicksThroughButKeepsTheHandle) {
   });
 }
 
+TEST_F(WaylandPlacement, FullScreenWindowCoversTheBar) {
+  run([&] {
+    ASSERT_TRUE(waitFor([&] { return barAt(15); }));
+    GtkWidget* video = nullptr;
+    svc->app->runOnUi([&] {
+      video = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+      gtk_window_set_title(GTK_WINDOW(video), "video");
+      gtk_container_add(GTK_CONTAINER(video), gtk_button_new_with_label("video"));
+      gtk_widget_show_all(video);
+      gtk_window_fullscreen(GTK_WINDOW(video));
+    });
+    EXPECT_TRUE(waitFor([&] { return windowNamed(tree(), "video") == Box{0, 0, 1920, 1080}; }))
+        << "the window is not full-screen: " << windowNamed(tree(), "video");
+    // The compositor draws it above the top layer; the bar itself stays as it was.
+    EXPECT_TRUE(waitFor([&] { return !barAt(15); })) << "the bar is drawn over the full-screen window";
+    grabScreen("full-screen");
+    EXPECT_FALSE(svc->plat.os->foreground()) << "a Wayland client is told nothing of the focused window";
+    EXPECT_FALSE(svc->bars.fsHidden);
+
+    svc->app->runOnUi([&] { gtk_window_unfullscreen(GTK_WINDOW(video)); });
+    EXPECT_TRUE(waitFor([&] { return barAt(15); })) << "the bar shows again when the window leaves full screen";
+    svc->app->runOnUi([&] { gtk_widget_destroy(video); });
+  });
+}
+
 // Run with as many outputs as TICKWELL_TEST_OUTPUTS says (2 or 3).
 TEST_F(WaylandPlacement, OneLineAcrossEveryOutput) {
   const char* env = getenv("TICKWELL_TEST_OUTPUTS");
