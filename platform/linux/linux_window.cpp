@@ -90,7 +90,10 @@ LinuxWindow::LinuxWindow(LinuxShell& shell, WindowOptions options) : shell_(shel
       gtk_layer_init_for_window(gw);
       gtk_layer_set_namespace(gw, "tickwell");
       gtk_layer_set_layer(gw, quietWindow(options_) ? GTK_LAYER_SHELL_LAYER_TOP : GTK_LAYER_SHELL_LAYER_OVERLAY);
-      gtk_layer_set_keyboard_mode(gw, GTK_LAYER_SHELL_KEYBOARD_MODE_NONE);
+      // The bars never take the keyboard; the card takes it when clicked
+      // (its Escape), and losing it again closes the card.
+      gtk_layer_set_keyboard_mode(gw, quietWindow(options_) ? GTK_LAYER_SHELL_KEYBOARD_MODE_NONE
+                                                            : GTK_LAYER_SHELL_KEYBOARD_MODE_ON_DEMAND);
       gtk_layer_set_exclusive_zone(gw, -1);
       // A layer window without a size request shows its web view blank.
       gtk_widget_set_size_request(window_, 1, std::max(1, options_.height));

@@ -9,6 +9,8 @@
 #include <stdlib.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <functional>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -134,21 +136,33 @@ class WaylandPlacement : public ::testing::Test {
         if (Box b = windowNamed(n, title); b.width > 0) return b;
     return {};
   }
-  // The share of the pixels along a row of the screen that are the bar's
-  // dark blue rather than the compositor's grey background.
-  static double barShare(int y, int x0 = 0, int width = 1920) {
+  // The share of the pixels along a row of the screen for which is(r, g, b).
+  static double rowShare(int y, int x0, int width, const std::function<bool(int, int, int)>& is) {
     std::string ppm = output("grim -g '" + std::to_string(x0) + "," + std::to_string(y) + " " + std::to_string(width) +
                              "x1' -t ppm -");
     // "P6\n<w> <h>\n255\n" then RGB triples.
     size_t at = 0;
-    for (int lines = 0; lines < 3 && at != std::string::npos; ++lines) at = ppm.find('\n', at) + 1;
-    if (at == std::string::npos || at == 0 || ppm.size() < at + 3) return 0;
-    size_t n = (ppm.size() - at) / 3, blue = 0;
-    for (size_t i = 0; i < n; ++i) {
-      auto r = static_cast<unsigned char>(ppm[at + 3 * i]), b = static_cast<unsigned char>(ppm[at + 3 * i + 2]);
-      blue += b > r + 8;
+    for (int lines = 0; lines < 3; ++lines) {
+      at = ppm.find('\n', at);
+      if (at == std::string::npos) return 0;
+      ++at;
     }
-    return n ? static_cast<double>(blue) / n : 0;
+    size_t n = (ppm.size() - at) / 3, hits = 0;
+    for (size_t i = 0; i < n; ++i) {
+      auto c = [&](int k) { return static_cast<int>(static_cast<unsigned char>(ppm[at + 3 * i + k])); };
+      hits += is(c(0), c(1), c(2));
+    }
+    return n ? static_cast<double>(hits) / n : 0;
+  }
+  // The bar's dark blue rather than the compositor's grey background.
+  static double barShare(int y, int x0 = 0, int width = 1920) {
+    return rowShare(y, x0, width, [](int r, int, int b) { return b > r + 8; });
+  }
+  // The card's own background (#16191F).
+  static bool cardAt(int y, int x0, int width) {
+    return rowShare(y, x0, width, [](int r, int g, int b) {
+             return std::abs(r - 0x16) <= 3 && std::abs(g - 0x19) <= 3 && std::abs(b - 0x1F) <= 3;
+           }) > 0.9;
   }
   static bool barAt(int y, int x0 = 0, int width = 1920) { return barShare(y, x0, width) > 0.6; }
   // A screenshot for a person to look at, when TICKWELL_SHOTS names a folder.
@@ -332,6 +346,23 @@ TEST_F(WaylandPlacement, FullScreenWindowCoversTheBar) {
     svc->app->runOnUi([&] { gtk_window_unfullscreen(GTK_WINDOW(video)); });
     EXPECT_TRUE(waitFor([&] { return barAt(15); })) << "the bar shows again when the window leaves full screen";
     svc->app->runOnUi([&] { gtk_widget_destroy(video); });
+  });
+}
+
+TEST_F(WaylandPlacement, CardOpensNextToTheItem) {
+  run([&] {
+    svc->Set(0, "mouse", "take");
+    ASSERT_TRUE(waitFor([&] { return barAt(15); }));
+    // As the bar's page asks when a symbol is clicked 400 pixels from its left end.
+    svc->OpenCard("bar", "BTC", 400);
+    // Centred on the click, 6 pixels below the bar: 250..550 by 36..340.
+    EXPECT_TRUE(waitFor([&] { return cardAt(330, 252, 296); })) << "no card below the item";
+    EXPECT_TRUE(cardAt(38, 252, 296)) << "the card's top is not 6 pixels below the bar";
+    EXPECT_FALSE(cardAt(344, 252, 296)) << "the card is taller than it should be";
+    EXPECT_FALSE(cardAt(330, 240, 8)) << "the card starts left of the click's centring";
+    EXPECT_FALSE(cardAt(330, 552, 8)) << "the card ends right of the click's centring";
+    EXPECT_TRUE(barAt(15)) << "the bar stays";
+    grabScreen("card");
   });
 }
 
