@@ -137,7 +137,16 @@ void setIgnore(Bars& bars, bool ignore) {
   // The flag and the window change together on the UI thread, so a poll and
   // applyNow racing with opposite answers cannot leave them apart.
   bars.deps.shell->runOnUi([&bars, ignore] {
-    if (bars.ignoring.exchange(ignore) != ignore && bars.bar) bars.bar->setIgnoreMouse(ignore);
+    if (bars.ignoring.exchange(ignore) == ignore || !bars.bar) return;
+    if (ignore) {
+      // The tool zone at the handle's end of the first bar.
+      const Rect r = bars.edge.last();
+      const double s = bars.edge.scale();
+      const int32_t w = static_cast<int32_t>(r.width() / s + 0.5), h = static_cast<int32_t>(r.height() / s + 0.5);
+      const bool left = bars.settings().Handle == "left";
+      bars.bar->keepMouseOver(left ? Rect{0, 0, toolZone, h} : Rect{w - toolZone, 0, w, h});
+    }
+    bars.bar->setIgnoreMouse(ignore);
   });
 }
 

@@ -56,6 +56,11 @@ class Window {
   virtual void setBounds(const Rect& r) = 0;
   virtual NativeHandle handle() const = 0;
   virtual void setIgnoreMouse(bool ignore) = 0;
+  // Where a system tells a window of the pointer only while the pointer is
+  // over it, a window that lets the mouse through still takes it over area
+  // (device-independent pixels from the window's top-left), so hovering
+  // there is seen. Elsewhere the pointer is watched globally: nothing to do.
+  virtual void keepMouseOver(const Rect& area) { (void)area; }
   virtual void close() = 0;
   // Return true from the handler to cancel the close.
   virtual void onClosing(std::function<bool()> handler) = 0;

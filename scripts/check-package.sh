@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Checks the Debian package as a user meets it: lintian finds no error, the
 # desktop entry is valid, apt installs it with its dependencies, the installed
-# program starts under the headless display and shows its bar, quits on
-# request, and removing the package leaves none of its files behind.
+# program starts under the headless X display and under a headless Wayland
+# compositor (sway) and shows its bar, quits on request, and removing the package leaves none of its files behind.
 # Usage: check-package.sh [path/to/tickwell_*.deb]   (root or sudo needed)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,6 +22,9 @@ if ! lintian --fail-on error "$deb" > "$work/lintian" 2>&1; then
 fi
 grep -v 'root privileges' "$work/lintian" || true
 
+# The Wayland desktop's library is declared.
+dpkg-deb -f "$deb" Depends | grep -q 'libgtk-layer-shell0' || { echo "the package does not depend on libgtk-layer-shell0"; exit 1; }
+
 dpkg-deb -x "$deb" "$work/root"
 desktop-file-validate "$work/root/usr/share/applications/tickwell.desktop"
 # The package's own files (not its folders), to find again after removal.
@@ -38,6 +41,23 @@ HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" scripts/headless.sh --tim
   for i in $(seq 1 120); do
     if xdotool search --onlyvisible --classname tickwell >/dev/null 2>&1; then
       echo "the bar is shown"; kill -TERM $pid; wait $pid || true; exit 0
+    fi
+    kill -0 $pid 2>/dev/null || { echo "the program ended before its bar was shown"; exit 1; }
+    sleep 0.5
+  done
+  echo "no bar within a minute"; kill -KILL $pid; exit 1'
+
+echo "start the installed program under sway:"
+mkdir -p "$work/home-wayland"
+HOME="$work/home-wayland" XDG_CONFIG_HOME="$work/home-wayland/.config" scripts/headless-sway.sh --timeout 120 -- bash -c '
+  tickwell & pid=$!
+  # Its bar reserves the top strip: the workspace starts below it.
+  reserved() { swaymsg -r -t get_tree | grep -q "\"y\": 30,"; }
+  for i in $(seq 1 120); do
+    if reserved; then
+      echo "the bar is shown"; kill -TERM $pid; wait $pid || true
+      grep -q "desktop: Wayland" "$XDG_CONFIG_HOME/Tickwell/log.txt" || { echo "the log names no Wayland desktop"; exit 1; }
+      exit 0
     fi
     kill -0 $pid 2>/dev/null || { echo "the program ended before its bar was shown"; exit 1; }
     sleep 0.5

@@ -16,10 +16,12 @@ packages=(
   libpugixml-dev  # the feed reader's benchmark baseline
   # the Linux desktop shell
   libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev libxrandr-dev libxext-dev libxi-dev
-  libayatana-appindicator3-dev libnotify-dev libsecret-1-dev
+  libayatana-appindicator3-dev libnotify-dev libsecret-1-dev libgtk-layer-shell-dev
   # headless desktop tests
   xvfb openbox xcompmgr xdotool x11-utils x11-xserver-utils imagemagick libxtst-dev
   dbus dbus-x11 gnome-keyring bc
+  # headless Wayland desktop tests
+  sway grim
   # pages
   chromium
   # the Debian package and its checks

@@ -2,7 +2,7 @@
 // libsecret, one item per target under the schema "app.tickwell.Credential".
 #include <libsecret/secret.h>
 
-#include "platform/linux/x11_desktop.h"
+#include "platform/linux/linux_desktop.h"
 
 namespace tw::linux_shell {
 namespace {
@@ -28,7 +28,7 @@ std::string describe(GError* error, const char* what) {
 
 }  // namespace
 
-Result<void> X11Desktop::credWrite(const std::string& target, const std::string& secret) {
+Result<void> LinuxDesktop::credWrite(const std::string& target, const std::string& secret) {
   GError* error = nullptr;
   gboolean ok = secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, target.c_str(), secret.c_str(),
                                            nullptr, &error, "target", target.c_str(), nullptr);
@@ -36,7 +36,7 @@ Result<void> X11Desktop::credWrite(const std::string& target, const std::string&
   return {};
 }
 
-std::optional<std::string> X11Desktop::credRead(const std::string& target) {
+std::optional<std::string> LinuxDesktop::credRead(const std::string& target) {
   GError* error = nullptr;
   gchar* secret = secret_password_lookup_sync(schema(), nullptr, &error, "target", target.c_str(), nullptr);
   if (error) g_error_free(error);
@@ -46,7 +46,7 @@ std::optional<std::string> X11Desktop::credRead(const std::string& target) {
   return out;
 }
 
-Result<void> X11Desktop::credDelete(const std::string& target) {
+Result<void> LinuxDesktop::credDelete(const std::string& target) {
   GError* error = nullptr;
   secret_password_clear_sync(schema(), nullptr, &error, "target", target.c_str(), nullptr);
   if (error) return fail(describe(error, "delete"));

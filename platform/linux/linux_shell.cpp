@@ -1,10 +1,12 @@
 #include "platform/linux/linux_shell.h"
 
+#include <gdk/gdkwayland.h>
 #include <unistd.h>
 
 #include <algorithm>
 
 #include "platform/linux/hotkeys.h"
+#include "platform/linux/linux_desktop.h"
 #include "platform/linux/power_events.h"
 #include "platform/linux/quit_signals.h"
 #include "platform/linux/single_instance.h"
@@ -59,6 +61,8 @@ Result<void> LinuxShell::run(const AppOptions& options) {
   }
 
   running_ = true;
+  if (GDK_IS_WAYLAND_DISPLAY(gdk_display_get_default())) gdk_event_handler_set(onGdkEvent, this, nullptr);
+  for (const std::string& line : startNotes_) logLine(line);
   sleepWatch_ = std::make_unique<SleepWatch>([this] { if (options_.onSuspend) guarded(options_.onSuspend); },
                                              [this] { if (options_.onResume) guarded(options_.onResume); });
   // The end of the session (or Ctrl+C) quits as the tray's quit item does, so
@@ -93,6 +97,8 @@ Result<void> LinuxShell::run(const AppOptions& options) {
 void LinuxShell::releaseAll() {
   if (released_) return;
   released_ = true;
+  if (running_ && GDK_IS_WAYLAND_DISPLAY(gdk_display_get_default()))
+    gdk_event_handler_set([](GdkEvent* event, gpointer) { gtk_main_do_event(event); }, nullptr, nullptr);
   quitSignals_.reset();
   if (startedSource_) g_source_remove(startedSource_);
   startedSource_ = 0;
@@ -146,6 +152,37 @@ void LinuxShell::quit() {
   quitAsked_ = true;
   armQuitDeadline(1);
   g_main_loop_quit(loop_);
+}
+
+void LinuxShell::onGdkEvent(GdkEvent* event, gpointer self) {
+  auto* shell = static_cast<LinuxShell*>(self);
+  GdkEventType type = gdk_event_get_event_type(event);
+  bool pointer = type == GDK_MOTION_NOTIFY || type == GDK_ENTER_NOTIFY || type == GDK_LEAVE_NOTIFY ||
+                 type == GDK_BUTTON_PRESS || type == GDK_BUTTON_RELEASE;
+  if (pointer && shell->desktop_ && event->any.window) {
+    GdkWindow* top = gdk_window_get_toplevel(event->any.window);
+    for (LinuxWindow* w : shell->windows_.open()) {
+      if (!w->layerSurface() || gtk_widget_get_window(GTK_WIDGET(w->gtkWindow())) != top) continue;
+      // A layer surface's own origin is GDK's root: the root coordinates are
+      // the surface's, in GTK units, placed where the desktop put it.
+      double x = 0, y = 0;
+      gdk_event_get_root_coords(event, &x, &y);
+      int scale = std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(w->gtkWindow())));
+      Rect at = w->physicalRect();
+      Point p{at.L + static_cast<int32_t>(x * scale), at.T + static_cast<int32_t>(y * scale)};
+      GdkModifierType state{};
+      gdk_event_get_state(event, &state);
+      bool down = (state & GDK_BUTTON1_MASK) != 0;
+      guint button = 0;
+      gdk_event_get_button(event, &button);
+      if (type == GDK_BUTTON_PRESS && button == 1) down = true;
+      if (type == GDK_BUTTON_RELEASE && button == 1) down = false;
+      bool inside = type != GDK_LEAVE_NOTIFY || event->crossing.detail == GDK_NOTIFY_INFERIOR;
+      shell->desktop_->pointerSeen(p, inside, down);
+      break;
+    }
+  }
+  gtk_main_do_event(event);
 }
 
 // ---- web views ----

@@ -26,7 +26,7 @@ typedef struct _WebKitWebView WebKitWebView;
 namespace tw::linux_shell {
 
 class LinuxShell;
-class X11Desktop;
+class LinuxDesktop;
 class Tray;
 class Hotkeys;
 class QuitSignals;
@@ -46,6 +46,7 @@ class LinuxWindow final : public Window {
   void setBounds(const Rect& r) override;
   NativeHandle handle() const override { return xid_; }
   void setIgnoreMouse(bool ignore) override;
+  void keepMouseOver(const Rect& area) override;
   void close() override;
   void onClosing(std::function<bool()> handler) override;
   void onLostFocus(std::function<void()> handler) override;
@@ -71,6 +72,9 @@ class LinuxWindow final : public Window {
   void showQuietly();
   // Physical pixels of the window's top-left corner and size.
   Rect physicalRect() const;
+  // A layer surface (Wayland): where the desktop placed it, in physical pixels.
+  bool layerSurface() const { return layer_; }
+  void setPlaced(const Rect& r);
   // Scale from device-independent to physical pixels at the window's place.
   double dipScale() const;
 
@@ -91,6 +95,12 @@ class LinuxWindow final : public Window {
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   NativeHandle xid_ = 0;
+  bool layer_ = false;
+  Rect placed_;
+  // Where a layer surface that lets the mouse through still takes it (UI thread).
+  Rect keepMouse_;
+  bool ignoring_ = false;
+  void applyInputShape();
   std::atomic<bool> closed_{false};
   bool pageRequested_ = false;
   double zoom_ = 1.0;
@@ -136,8 +146,8 @@ class LinuxShell final : public Shell {
 
   // ---- within the Linux platform ----
   bool onUiThread() const { return std::this_thread::get_id() == uiThread_; }
-  void setDesktop(X11Desktop* desktop) { desktop_ = desktop; }
-  X11Desktop* desktop() const { return desktop_; }
+  void setDesktop(LinuxDesktop* desktop) { desktop_ = desktop; }
+  LinuxDesktop* desktop() const { return desktop_; }
   // The window with this X window id (UI thread), or nullptr.
   LinuxWindow* windowByHandle(NativeHandle handle);
   WebKitWebContext* webContext();
@@ -152,6 +162,8 @@ class LinuxShell final : public Shell {
   void reportError(const std::string& what);
   // Hands a line to the program's log.
   void logLine(const std::string& line);
+  // A line for the log once the shell runs (how it was set up).
+  void noteAtStart(std::string line) { startNotes_.push_back(std::move(line)); }
   // Runs fn as the UI thread runs queued work: an exception goes to onPanic.
   void guarded(const std::function<void()>& fn);
   // The tray menu as built: labels, kinds, check states and sensitivity.
@@ -166,6 +178,9 @@ class LinuxShell final : public Shell {
 
  private:
   bool scheduleDrain();
+  // Every GDK event passes here first on Wayland: the pointer over our
+  // layer surfaces is all the desktop learns of it.
+  static void onGdkEvent(GdkEvent* event, gpointer self);
   static gboolean drainQueue(gpointer self);
   void loadPages();
   // Gives back everything the shell made or hooked: windows and web views,
@@ -181,8 +196,9 @@ class LinuxShell final : public Shell {
   std::atomic<bool> quitAsked_{false};  // quit before the loop ran
   std::atomic<bool> pagesLoading_{false};
   AppOptions options_;
+  std::vector<std::string> startNotes_;
   GMainLoop* loop_ = nullptr;
-  X11Desktop* desktop_ = nullptr;
+  LinuxDesktop* desktop_ = nullptr;
   WebKitWebContext* context_ = nullptr;
   WebKitWebView* firstView_ = nullptr;
   std::string autostartName_ = "tickwell";

@@ -1,4 +1,6 @@
+#include <gdk/gdkwayland.h>
 #include <gdk/gdkx.h>
+#include <gtk-layer-shell/gtk-layer-shell.h>
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
@@ -6,7 +8,7 @@
 
 #include "platform/linux/linux_shell.h"
 #include "platform/linux/web_context.h"
-#include "platform/linux/x11_desktop.h"
+#include "platform/linux/linux_desktop.h"
 #include "platform/page_bridge.h"
 
 namespace tw::linux_shell {
@@ -14,6 +16,22 @@ namespace {
 
 // Bars are see-through strips that never take the keyboard by being shown.
 bool quietWindow(const WindowOptions& o) { return o.transparent && o.frameless; }
+
+// The windows the program places itself at the screen's edges (the bars) or
+// next to them (the card): on Wayland, where a client cannot place its
+// windows, these are layer surfaces.
+bool placedWindow(const WindowOptions& o) { return o.onTop && o.frameless && !o.inTaskbar; }
+
+bool onWayland() {
+  GdkDisplay* d = gdk_display_get_default();
+  return d && GDK_IS_WAYLAND_DISPLAY(d);
+}
+
+// Wayland windows have no id the system gives; ours are numbered.
+NativeHandle nextWaylandHandle() {
+  static std::atomic<NativeHandle> next{1};
+  return next++;
+}
 
 }  // namespace
 
@@ -63,6 +81,25 @@ LinuxWindow::LinuxWindow(LinuxShell& shell, WindowOptions options) : shell_(shel
                      w->shell_.closeWindow(w);
                    }),
                    this);
+
+  if (onWayland()) {
+    xid_ = nextWaylandHandle();
+    if (placedWindow(options_) && gtk_layer_is_supported()) {
+      // Must be a layer surface before it is realised. The bars sit on the
+      // top layer, below full-screen windows; the card above everything.
+      gtk_layer_init_for_window(gw);
+      gtk_layer_set_namespace(gw, "tickwell");
+      gtk_layer_set_layer(gw, quietWindow(options_) ? GTK_LAYER_SHELL_LAYER_TOP : GTK_LAYER_SHELL_LAYER_OVERLAY);
+      // The bars never take the keyboard; the card takes it when clicked
+      // (its Escape), and losing it again closes the card.
+      gtk_layer_set_keyboard_mode(gw, quietWindow(options_) ? GTK_LAYER_SHELL_KEYBOARD_MODE_NONE
+                                                            : GTK_LAYER_SHELL_KEYBOARD_MODE_ON_DEMAND);
+      gtk_layer_set_exclusive_zone(gw, -1);
+      // A layer window without a size request shows its web view blank.
+      gtk_widget_set_size_request(window_, 1, std::max(1, options_.height));
+      layer_ = true;
+    }
+  }
 
   // Realised now, so the window has its X id before it is ever shown.
   gtk_widget_realize(window_);
@@ -239,7 +276,11 @@ bool LinuxWindow::visible() const {
   return v;
 }
 
+void LinuxWindow::setPlaced(const Rect& r) { placed_ = r; }
+
 Rect LinuxWindow::physicalRect() const {
+  // A layer surface is where it was placed; GDK does not know where that is.
+  if (layer_) return placed_;
   int scale = std::max(1, gtk_widget_get_scale_factor(window_));
   GdkWindow* gdkw = gtk_widget_get_window(window_);
   int x = 0, y = 0, w = 0, h = 0;
@@ -255,7 +296,7 @@ Rect LinuxWindow::physicalRect() const {
 }
 
 double LinuxWindow::dipScale() const {
-  X11Desktop* desktop = shell_.desktop();
+  LinuxDesktop* desktop = shell_.desktop();
   unsigned dpi = desktop ? desktop->dpiAt(physicalRect()) : 96;
   return dpi ? dpi / 96.0 : 1.0;
 }
@@ -275,6 +316,13 @@ void LinuxWindow::setBounds(const Rect& r) {
   shell_.runOnUi([this, r] {
     if (closed_) return;
     double s = dipScale();
+    if (layer_) {
+      // Placed by the desktop, in physical pixels, like the bars.
+      auto phys = [s](int32_t v) { return static_cast<int32_t>(std::lround(v * s)); };
+      if (LinuxDesktop* desktop = shell_.desktop())
+        desktop->placeTopmost(xid_, Rect{phys(r.L), phys(r.T), phys(r.R), phys(r.B)}, false);
+      return;
+    }
     int scale = std::max(1, gtk_widget_get_scale_factor(window_));
     auto px = [s, scale](int32_t v) { return static_cast<int>(std::lround(v * s / scale)); };
     gtk_window_move(GTK_WINDOW(window_), px(r.L), px(r.T));
@@ -285,15 +333,38 @@ void LinuxWindow::setBounds(const Rect& r) {
 void LinuxWindow::setIgnoreMouse(bool ignore) {
   shell_.runOnUi([this, ignore] {
     if (closed_) return;
-    // An empty input shape lets every click fall through to what lies below.
-    if (ignore) {
-      cairo_region_t* none = cairo_region_create();
-      gtk_widget_input_shape_combine_region(window_, none);
-      cairo_region_destroy(none);
-    } else {
-      gtk_widget_input_shape_combine_region(window_, nullptr);
-    }
+    ignoring_ = ignore;
+    applyInputShape();
   });
+}
+
+void LinuxWindow::keepMouseOver(const Rect& area) {
+  shell_.runOnUi([this, area] {
+    if (closed_ || !layer_) return;
+    keepMouse_ = area;
+    if (ignoring_) applyInputShape();
+  });
+}
+
+void LinuxWindow::applyInputShape() {
+  if (!ignoring_) {
+    gtk_widget_input_shape_combine_region(window_, nullptr);
+    if (layer_) gtk_widget_queue_draw(window_);
+    return;
+  }
+  // An empty input shape lets every click fall through to what lies below.
+  // A layer surface hears of the pointer only over itself, so it keeps the
+  // tool zone: hovering there is how its tools are found.
+  cairo_region_t* shape = cairo_region_create();
+  if (layer_ && keepMouse_.width() > 0 && keepMouse_.height() > 0) {
+    // Device-independent pixels are GTK's own units on Wayland.
+    cairo_rectangle_int_t keep{keepMouse_.L, keepMouse_.T, keepMouse_.width(), keepMouse_.height()};
+    cairo_region_union_rectangle(shape, &keep);
+  }
+  gtk_widget_input_shape_combine_region(window_, shape);
+  cairo_region_destroy(shape);
+  // GDK hands a Wayland surface its input region with the next frame it draws.
+  if (layer_) gtk_widget_queue_draw(window_);
 }
 
 void LinuxWindow::close() {

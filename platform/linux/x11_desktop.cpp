@@ -8,11 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 
 #include "platform/linux/linux_shell.h"
 #include "platform/linux/pointer_watch.h"
-#include "platform/linux/spawn.h"
 #include "platform/linux/x11_props.h"
 #include "platform/linux/x_errors.h"
 
@@ -470,19 +468,6 @@ void X11Desktop::activateWindow(NativeHandle w) {
   ev.xclient.data.l[2] = 0;
   XSendEvent(dpy_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
   XFlush(dpy_);
-}
-
-std::string X11Desktop::processImagePath(int64_t pid) {
-  if (pid <= 0) return "";
-  std::error_code ec;
-  auto p = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
-  return ec ? std::string() : p.string();
-}
-
-int64_t X11Desktop::ownPid() { return ::getpid(); }
-
-Result<void> X11Desktop::startProgram(const std::string& path, const std::vector<std::string>& args) {
-  return spawnDetached(path, args);
 }
 
 }  // namespace tw::linux_shell

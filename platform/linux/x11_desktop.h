@@ -13,14 +13,14 @@
 #include <mutex>
 #include <set>
 
-#include "platform/desktop_os.h"
+#include "platform/linux/linux_desktop.h"
 
 namespace tw::linux_shell {
 
 class LinuxShell;
 class PointerWatch;
 
-class X11Desktop final : public DesktopOS {
+class X11Desktop final : public LinuxDesktop {
  public:
   explicit X11Desktop(LinuxShell& shell);
   ~X11Desktop() override;
@@ -41,15 +41,8 @@ class X11Desktop final : public DesktopOS {
   std::optional<ForegroundWindow> foreground() override;
   std::vector<TopWindow> topWindows() override;
   void activateWindow(NativeHandle w) override;
-  std::string processImagePath(int64_t pid) override;
-  int64_t ownPid() override;
-  Result<void> startProgram(const std::string& path, const std::vector<std::string>& args) override;
-  Result<void> credWrite(const std::string& target, const std::string& secret) override;
-  std::optional<std::string> credRead(const std::string& target) override;
-  Result<void> credDelete(const std::string& target) override;
 
-  // The DPI of the monitor that holds most of r (physical pixels); 96 when unknown.
-  unsigned dpiAt(const Rect& r);
+  unsigned dpiAt(const Rect& r) override;
 
  private:
   // One strip reserved by a window: which edge of the screen, how deep from
