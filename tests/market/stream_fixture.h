@@ -41,11 +41,15 @@ struct StreamFixture : ::testing::Test {
     setLogSink(nullptr);
   }
 
+  // Every host on loopback: the workers that are not under test (the index
+  // quotes) find a refused port at once, where an outside host would cost a
+  // name lookup that can hold the feed's stop for seconds.
   Endpoints endpoints() {
     Endpoints e;
     e.coinbaseRest = rest.url();
     e.coinbaseWs = cbWs.url();
     e.binanceWs = bnWs.url();
+    e.yahoo = e.api = "http://127.0.0.1:" + std::to_string(test::refusedPort());
     return e;
   }
 
