@@ -11,6 +11,7 @@
 #include "platform/fake/manual_clock.h"
 #include "support/crypto_messages.h"
 #include "support/crypto_rest_server.h"
+#include "support/loopback_endpoints.h"
 #include "support/loopback_socket.h"
 #include "support/crypto_ws_server.h"
 
@@ -41,15 +42,11 @@ struct StreamFixture : ::testing::Test {
     setLogSink(nullptr);
   }
 
-  // Every host on loopback: the workers that are not under test (the index
-  // quotes) find a refused port at once, where an outside host would cost a
-  // name lookup that can hold the feed's stop for seconds.
   Endpoints endpoints() {
-    Endpoints e;
+    Endpoints e = test::loopbackEndpoints();
     e.coinbaseRest = rest.url();
     e.coinbaseWs = cbWs.url();
     e.binanceWs = bnWs.url();
-    e.yahoo = e.api = "http://127.0.0.1:" + std::to_string(test::refusedPort());
     return e;
   }
 
