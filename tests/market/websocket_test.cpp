@@ -179,6 +179,19 @@ TEST(SystemWebSocket, FramesThatCameWithTheHandshakeAnswerAreRead) {
   }
 }
 
+// The loopback server itself: a client that leaves while the handshake
+// answer is being sent must not keep the server from ending.
+TEST(CryptoWsServerTest, EndsAfterAClientLeftDuringItsHandshakeAnswer) {
+  auto server = std::make_unique<test::CryptoWsServer>();
+  server->setGreeting(std::string(16u << 20, 'g'));  // more than the socket buffers hold
+  auto client = test::loopback::connectTo(server->port());
+  ASSERT_TRUE(test::loopback::sendAll(client, "GET / HTTP/1.1\r\nHost: x\r\nSec-WebSocket-Key: a\r\n\r\n"));
+  char first;
+  ASSERT_EQ(test::loopback::receive(client, &first, 1), 1);  // the answer is on its way
+  test::loopback::close(client);  // unread bytes: the server's send fails
+  server.reset();
+}
+
 TEST(SystemWebSocket, OversizedMessageFailsTheConnection) {
   test::CryptoWsServer server;
   auto ws = systemWebSocket();

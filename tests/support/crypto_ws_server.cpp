@@ -211,10 +211,12 @@ void CryptoWsServer::serve(std::shared_ptr<Conn> conn) {
     std::lock_guard lock(mu_);
     answer += greeting_;
   }
+  bool answered;
   {
     std::lock_guard w(conn->writeMu);
-    if (!loopback::sendAll(fd, answer)) return finish();
+    answered = loopback::sendAll(fd, answer);
   }
+  if (!answered) return finish();  // finish takes writeMu itself
   {
     std::lock_guard lock(mu_);
     conn->open = true;
