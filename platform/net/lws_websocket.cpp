@@ -162,7 +162,11 @@ class LwsWebSocket final : public WebSocket {
       if (lws_service(ctx, 0) < 0) break;
     }
     lws_sul_cancel(&wake_.sul);
-    if (state_ == State::Open) return {};
+    // Frames that came in the same read as the handshake answer may already
+    // have ended the connection: it did open, and read hands out what came
+    // before it fails, so the caller sees a dropped connection, not a failed
+    // connect.
+    if (state_ == State::Open || established_) return {};
     if (closing_) return fail("connection closed");
     if (state_ == State::Connecting) {
       state_ = State::Failed;
@@ -213,6 +217,7 @@ class LwsWebSocket final : public WebSocket {
   Address address_;
   lws* wsi_ = nullptr;
   State state_ = State::Idle;
+  bool established_ = false;  // the handshake completed, whatever happened since
   std::string error_;
   std::string partial_;  // the message being received
   bool inMessage_ = false;
@@ -259,6 +264,7 @@ class LwsWebSocket final : public WebSocket {
       case LWS_CALLBACK_CLIENT_ESTABLISHED:
         wsi_ = wsi;
         state_ = State::Open;
+        established_ = true;
         break;
       case LWS_CALLBACK_CLIENT_RECEIVE: {
         if (!inMessage_) {

@@ -13,6 +13,7 @@
 #include "app/startup.h"
 #include "kis_fixture.h"
 #include "platform/fake/fake_shell.h"
+#include "support/loopback_endpoints.h"
 #include "support/temp_dir.h"
 
 namespace tw::test {
@@ -33,6 +34,7 @@ struct BrokerService : KisFixture {
     p.os = os;
     p.clock = clock;
     p.net.http = systemHttpClient();  // no WebSocket: the crypto streams stay off
+    p.endpoints = test::loopbackEndpoints();
     p.endpoints.kisReal = real.base();
     p.endpoints.kisMock = mock.base();
     p.configDir = dir.str();

@@ -23,6 +23,7 @@
 #include "platform/linux/linux_shell.h"
 #include "desktop/placement.h"
 #include "platform/desktop_platform.h"
+#include "support/loopback_endpoints.h"
 #include "support/temp_dir.h"
 
 namespace tw {
@@ -58,6 +59,7 @@ class HeadlessPlacement : public ::testing::Test {
   void run(const std::function<void()>& scenario) {
     auto plat = makeDesktopPlatform();
     ASSERT_TRUE(plat.ok()) << plat.error();
+    plat->endpoints = test::loopbackEndpoints();  // the placement needs no outside host
     StartupOptions opts;
     opts.openLogFile = false;
     auto program = startUp(std::move(plat.value()), opts);

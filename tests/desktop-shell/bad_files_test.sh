@@ -18,6 +18,7 @@ finish() {
 }
 trap finish EXIT
 . "$(dirname "$0")/checks.sh"
+use_loopback_endpoints "$work"
 
 # Whole documents of each file, to spoil.
 good_settings='{"position": "top", "volume": 35, "lines": [{"size": 14}]}'

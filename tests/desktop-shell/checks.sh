@@ -15,3 +15,13 @@ wait_until() {  # wait_until SECONDS command...
     sleep 0.1
   done
 }
+# Points every outside host of the program at a refused loopback port (an
+# endpoints file in folder $1): its workers then fail at once, where name
+# lookups of the real hosts would ask the network and could hold the
+# program's end for seconds.
+use_loopback_endpoints() {
+  local host=http://127.0.0.1:9 ws=ws://127.0.0.1:9
+  printf '{"coinbaseRest":"%s","coinbaseWs":"%s","binanceWs":"%s","yahoo":"%s","kisReal":"%s","kisMock":"%s","telegram":"%s","api":"%s","news":"%s"}\n' \
+    "$host" "$ws" "$ws" "$host" "$host" "$host" "$host" "$host" "$host" >"$1/endpoints.json"
+  export TICKWELL_ENDPOINTS=$1/endpoints.json
+}

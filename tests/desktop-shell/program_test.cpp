@@ -6,6 +6,7 @@
 #include "dbus_menu.h"
 #include "platform/linux/spawn.h"
 #include "shell_fixture.h"
+#include "support/loopback_endpoints.h"
 
 namespace tw::test {
 namespace {
@@ -14,6 +15,7 @@ class ProgramTest : public ShellTest {
  protected:
   std::unique_ptr<Program> start() {
     plat.configDir = home.file("config");
+    plat.endpoints = loopbackEndpoints();  // what is under test needs no outside host
     StartupOptions o;
     o.openLogFile = false;
     o.trayIcon = trayIconPng();

@@ -22,6 +22,7 @@ finish() {
 }
 trap finish EXIT
 . "$(dirname "$0")/checks.sh"
+use_loopback_endpoints "$work"
 
 # The window of ours whose WM_WINDOW_ROLE is $1.
 window_of() {

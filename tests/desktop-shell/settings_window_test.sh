@@ -19,6 +19,8 @@ finish() {
   rm -rf "$work"
 }
 trap finish EXIT
+. "$(dirname "$0")/checks.sh"
+use_loopback_endpoints "$work"
 
 window_of() {  # the window of ours whose WM_WINDOW_ROLE is $1
   local w
@@ -27,7 +29,6 @@ window_of() {  # the window of ours whose WM_WINDOW_ROLE is $1
   done
   return 1
 }
-viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 # Pixels of the shot in exactly the given colour.
 pixels() { convert "$shot" -alpha off -fill black +opaque "$1" -fill white -opaque "$1" -format '%[fx:round(mean*w*h)]' info:; }
 

@@ -19,13 +19,14 @@ using test::CryptoWsServer;
 struct StreamFaults : StreamFixture {
   int tick = 0;
 
-  // Sends BTC ticks, a new price each time, until one is read (in real time,
-  // the clock standing still).
+  // Sends BTC ticks, a new price each time, until one of them is read (in
+  // real time, the clock standing still). A price from before the call does
+  // not count: the connection that reads it may already be gone.
   bool btcResumes(CryptoWsServer& ws) {
+    const int from = tick;
     return eventually([&] {
       ws.sendAll(coinbaseTicker("BTC-USD", std::to_string(1000 + ++tick), "1000"));
-      double p = price("c:BTC");
-      return p > 1000 && p >= 1000 + tick - 50;  // one of the last ticks sent, not an old one
+      return price("c:BTC") > 1000 + from;
     });
   }
 
@@ -75,6 +76,23 @@ TEST_F(StreamFaults, FramesThatBreakTheProtocolCostOneReconnectAfter700ms) {
     }
     ASSERT_TRUE(btcResumes(cbWs)) << allLogs();
   }
+  EXPECT_EQ(logsContaining("retrying"), 0) << allLogs();
+}
+
+// Frames that come with the handshake answer and end the connection make it
+// a connection that opened and dropped: 700 ms and no log line, not the 5 s
+// and the line of a failed connect.
+TEST_F(StreamFaults, AConnectionEndedByFramesThatCameWithItsHandshakeIsADrop) {
+  startOnBtcAndSol();
+  cbWs.setGreeting(CryptoWsServer::frameStart(3, true, 0, 4) + "abcd");  // an unknown opcode
+  const int sleepers = clock->sleepers(), before = cbWs.handshakes();
+  cbWs.dropAll();
+  ASSERT_TRUE(clock->waitForSleep(milliseconds{700}));
+  clock->advance(milliseconds{700});
+  ASSERT_TRUE(eventually([&] { return cbWs.handshakes() == before + 1; }));
+  ASSERT_TRUE(clock->waitForSleep(milliseconds{700})) << allLogs();
+  cbWs.setGreeting("");
+  expectReconnectAfter(cbWs, sleepers, milliseconds{700});
   EXPECT_EQ(logsContaining("retrying"), 0) << allLogs();
 }
 

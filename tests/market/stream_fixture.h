@@ -11,6 +11,7 @@
 #include "platform/fake/manual_clock.h"
 #include "support/crypto_messages.h"
 #include "support/crypto_rest_server.h"
+#include "support/loopback_endpoints.h"
 #include "support/loopback_socket.h"
 #include "support/crypto_ws_server.h"
 
@@ -42,7 +43,7 @@ struct StreamFixture : ::testing::Test {
   }
 
   Endpoints endpoints() {
-    Endpoints e;
+    Endpoints e = test::loopbackEndpoints();
     e.coinbaseRest = rest.url();
     e.coinbaseWs = cbWs.url();
     e.binanceWs = bnWs.url();

@@ -146,6 +146,52 @@ TEST(SystemWebSocket, PeerDroppingBetweenMessagesFailsTheRead) {
   EXPECT_FALSE(ws->read());
 }
 
+// A server may speak right after its handshake answer, so that the client
+// reads the answer and the first frames in one go. The connection did open:
+// what follows belongs to the reads, even when it ends the connection.
+TEST(SystemWebSocket, FramesThatCameWithTheHandshakeAnswerAreRead) {
+  using test::CryptoWsServer;
+  const std::string first = CryptoWsServer::frameStart(1, true, 0, 5) + "first";
+  const std::string broken = CryptoWsServer::frameStart(3, true, 0, 4) + "abcd";  // an unknown opcode
+  const std::string close = CryptoWsServer::frameStart(8, true, 0, 2) + "\x03\xe8";
+  struct Case {
+    const char* name;
+    std::string greeting;
+    std::vector<std::string> messages;  // read before the read that fails
+  } cases[] = {
+      {"a message, then a frame that breaks the protocol", first + broken, {"first"}},
+      {"a frame that breaks the protocol", broken, {}},
+      {"a message, then a close", first + close, {"first"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CryptoWsServer server;
+    server.setGreeting(c.greeting);
+    auto ws = systemWebSocket();
+    auto opened = ws->connect(server.url(), milliseconds{3000});
+    ASSERT_TRUE(opened) << opened.error();
+    for (const auto& want : c.messages) {
+      auto got = ws->read();
+      ASSERT_TRUE(got) << got.error();
+      EXPECT_EQ(*got, want);
+    }
+    EXPECT_FALSE(ws->read());
+  }
+}
+
+// The loopback server itself: a client that leaves while the handshake
+// answer is being sent must not keep the server from ending.
+TEST(CryptoWsServerTest, EndsAfterAClientLeftDuringItsHandshakeAnswer) {
+  auto server = std::make_unique<test::CryptoWsServer>();
+  server->setGreeting(std::string(16u << 20, 'g'));  // more than the socket buffers hold
+  auto client = test::loopback::connectTo(server->port());
+  ASSERT_TRUE(test::loopback::sendAll(client, "GET / HTTP/1.1\r\nHost: x\r\nSec-WebSocket-Key: a\r\n\r\n"));
+  char first;
+  ASSERT_EQ(test::loopback::receive(client, &first, 1), 1);  // the answer is on its way
+  test::loopback::close(client);  // unread bytes: the server's send fails
+  server.reset();
+}
+
 TEST(SystemWebSocket, OversizedMessageFailsTheConnection) {
   test::CryptoWsServer server;
   auto ws = systemWebSocket();

@@ -139,6 +139,11 @@ void CryptoWsServer::onText(std::function<std::vector<std::string>(const std::st
   onText_ = std::move(fn);
 }
 
+void CryptoWsServer::setGreeting(std::string bytes) {
+  std::lock_guard lock(mu_);
+  greeting_ = std::move(bytes);
+}
+
 void CryptoWsServer::acceptLoop() {
   if (listener_ == loopback::kNoSocket) return;
   for (;;) {
@@ -203,9 +208,15 @@ void CryptoWsServer::serve(std::shared_ptr<Conn> conn) {
   std::string answer = "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
                        "Sec-WebSocket-Accept: " + accept + "\r\n\r\n";
   {
-    std::lock_guard w(conn->writeMu);
-    if (!loopback::sendAll(fd, answer)) return finish();
+    std::lock_guard lock(mu_);
+    answer += greeting_;
   }
+  bool answered;
+  {
+    std::lock_guard w(conn->writeMu);
+    answered = loopback::sendAll(fd, answer);
+  }
+  if (!answered) return finish();  // finish takes writeMu itself
   {
     std::lock_guard lock(mu_);
     conn->open = true;

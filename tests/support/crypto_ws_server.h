@@ -30,6 +30,10 @@ class CryptoWsServer {
 
   // When silent, connections are accepted but the handshake is never answered.
   void setSilent(bool silent) { silent_ = silent; }
+  // Bytes written in the same send as each handshake answer, so that the
+  // client reads them together with the answer (as a server that speaks
+  // first can make it do); empty for none.
+  void setGreeting(std::string bytes);
   // Called on the connection's thread for each text message a client sends;
   // the returned texts are sent back on that connection.
   void onText(std::function<std::vector<std::string>(const std::string& msg)> fn);
@@ -80,6 +84,7 @@ class CryptoWsServer {
   std::vector<std::string> targets_;
   std::vector<std::string> received_;
   std::function<std::vector<std::string>(const std::string&)> onText_;
+  std::string greeting_;
 
   void acceptLoop();
   void serve(std::shared_ptr<Conn> conn);

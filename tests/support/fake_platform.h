@@ -1,12 +1,13 @@
 #pragma once
 // A Platform made of the fake shell, desktop and manual clock, with typed
-// access to each for the test side.
+// access to each for the test side, and every outside host on loopback.
 #include <memory>
 
 #include "platform/fake/fake_desktop.h"
 #include "platform/fake/fake_shell.h"
 #include "platform/fake/manual_clock.h"
 #include "platform/platform.h"
+#include "support/loopback_endpoints.h"
 
 namespace tw::test {
 
@@ -21,6 +22,7 @@ struct FakePlatform {
     p.os = os;
     p.clock = clock;
     p.configDir = configDir;
+    p.endpoints = loopbackEndpoints();
     return p;
   }
 };
