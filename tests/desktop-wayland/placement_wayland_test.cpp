@@ -16,9 +16,11 @@
 #include <thread>
 
 #include "app/startup.h"
+#include "desktop/card.h"
 #include "platform/desktop_platform.h"
 #include "platform/json.h"
 #include "platform/linux/wayland_desktop.h"
+#include "support/loopback_endpoints.h"
 #include "support/temp_dir.h"
 #include "virtual_pointer.h"
 
@@ -58,6 +60,9 @@ class WaylandPlacement : public ::testing::Test {
     setenv("XDG_CONFIG_HOME", home.file("config").c_str(), 1);
     setenv("XDG_DATA_HOME", home.file("data").c_str(), 1);
     setenv("XDG_CACHE_HOME", home.file("cache").c_str(), 1);
+    // A returning user: at a first start the settings window opens with the
+    // welcome, a window of its own in every scenario.
+    home.write("config/Tickwell/settings.json", R"({"reportsAsked": true})");
   }
 
   // Starts the program, runs the scenario beside its UI thread once it has
@@ -67,6 +72,7 @@ class WaylandPlacement : public ::testing::Test {
     ASSERT_TRUE(plat.ok()) << plat.error();
     ASSERT_NE(dynamic_cast<linux_shell::WaylandDesktop*>(plat.value().os.get()), nullptr)
         << "the Wayland desktop was not chosen";
+    plat->endpoints = test::loopbackEndpoints();  // the placement needs no outside host
     StartupOptions opts;
     opts.openLogFile = false;
     opts.assets = embeddedAsset;  // the bar's own page, drawn as the user sees it
@@ -355,10 +361,10 @@ TEST_F(WaylandPlacement, CardOpensNextToTheItem) {
     ASSERT_TRUE(waitFor([&] { return barAt(15); }));
     // As the bar's page asks when a symbol is clicked 400 pixels from its left end.
     svc->OpenCard("bar", "BTC", 400);
-    // Centred on the click, 6 pixels below the bar: 250..550 by 36..340.
+    // Centred on the click, 6 pixels below the bar: 250..550 by 36..36 + cardHeight.
     EXPECT_TRUE(waitFor([&] { return cardAt(330, 252, 296); })) << "no card below the item";
     EXPECT_TRUE(cardAt(38, 252, 296)) << "the card's top is not 6 pixels below the bar";
-    EXPECT_FALSE(cardAt(344, 252, 296)) << "the card is taller than it should be";
+    EXPECT_FALSE(cardAt(36 + cardHeight + 4, 252, 296)) << "the card is taller than it should be";
     EXPECT_FALSE(cardAt(330, 240, 8)) << "the card starts left of the click's centring";
     EXPECT_FALSE(cardAt(330, 552, 8)) << "the card ends right of the click's centring";
     EXPECT_TRUE(barAt(15)) << "the bar stays";
