@@ -16,6 +16,7 @@ namespace tw {
 enum class CandleSource {
   Coinbase,  // product candles of COIN-USD
   Binance,   // klines of COINUSDT, for coins that stream from Binance
+  Upbit,     // minute and day candles of KRW-COIN, for Upbit's own markets
   Yahoo,     // the chart interface, for indexes
   LiveOnly,  // no candle interface: the live quotes since start
 };
@@ -40,6 +41,10 @@ Result<std::vector<Candle>> readBinanceKlines(std::string_view body);
 // Yahoo: {"chart":{"result":[{"timestamp":[s...],"indicators":{"quote":[{"open":[...],...}]}}]}},
 // nulls where a bucket had no trade.
 Result<std::vector<Candle>> readYahooChart(std::string_view body);
+// Upbit: [{"candle_date_time_utc":"2027-01-03T19:25:00","opening_price":...,"high_price":...,
+// "low_price":...,"trade_price":...,"candle_acc_trade_volume":...,"timestamp":ms of the last trade}, ...],
+// newest first; a bucket without trades has no candle.
+Result<std::vector<Candle>> readUpbitCandles(std::string_view body);
 
 Result<std::vector<Candle>> readCandles(CandleSource source, std::string_view body);
 
