@@ -238,7 +238,7 @@ TEST_F(HistoryWorkerTest, IndexesFromTheChartService) {
 TEST_F(HistoryWorkerTest, UpbitMarketsFromItsCandlesInPagesAndAfterAFailure) {
   endpoints.exchanges["upbit"] = server.base();
   // Answers the pages the way Upbit does: "count" candles before "to".
-  auto serve = [this](int64_t stepMs, double base) {
+  auto serve = [](int64_t stepMs, double base) {
     return [stepMs, base](const std::string& target) {
       std::string q = queryOf(target);
       for (size_t at; (at = q.find("%3A")) != std::string::npos;) q.replace(at, 3, ":");
