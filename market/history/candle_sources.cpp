@@ -39,6 +39,7 @@ CandleSource candleSourceOf(std::string_view key, bool fromBinance) {
   switch (splitKey(key).kind) {
     case KeyKind::Coin: return fromBinance ? CandleSource::Binance : CandleSource::Coinbase;
     case KeyKind::Index: return CandleSource::Yahoo;
+    case KeyKind::Stock: return CandleSource::Broker;
     case KeyKind::Exchange: {
       // The exchanges users choose most that answer candles in a form we read.
       auto m = exchangeMarketOf(key);
@@ -123,6 +124,7 @@ std::vector<std::string> candleRequests(const Endpoints& endpoints, CandleSource
       const std::string base = endpoints.yahoo + "/v8/finance/chart/" + chartSegment(row->yahoo);
       return {span == Span::Day ? base + "?range=1d&interval=5m" : base + "?range=1y&interval=1d"};
     }
+    case CandleSource::Broker:
     case CandleSource::LiveOnly: return {};
   }
   return {};
@@ -271,6 +273,7 @@ Result<std::vector<Candle>> readCandles(CandleSource source, std::string_view bo
     case CandleSource::Binance: return readBinanceKlines(body);
     case CandleSource::Upbit: return readUpbitCandles(body);
     case CandleSource::Yahoo: return readYahooChart(body);
+    case CandleSource::Broker:
     case CandleSource::LiveOnly: break;
   }
   return fail("no candle interface");
@@ -282,6 +285,7 @@ int requestsPerRound(CandleSource source) {
     case CandleSource::Binance: return 6;   // klines weigh 2 of 6,000 a minute
     case CandleSource::Upbit: return 4;     // public limit: 10 a second, shared with the ticker poller
     case CandleSource::Yahoo: return 2;     // no published limit: ask gently
+    case CandleSource::Broker: return 1;    // one stock's span a round, its pages paced by the broker client
     case CandleSource::LiveOnly: return 0;
   }
   return 0;

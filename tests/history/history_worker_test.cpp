@@ -16,6 +16,7 @@
 #include "market/tables.h"
 #include "platform/fake/manual_clock.h"
 #include "platform/files.h"
+#include "platform/posix_compat.h"
 #include "support/exchange_server.h"
 #include "support/temp_dir.h"
 
@@ -81,7 +82,7 @@ std::string upbitCandles(int64_t stepMs, int64_t toMs, int count, double base) {
     const int64_t t = b * stepMs;
     const std::time_t secs = static_cast<std::time_t>(t / 1000);
     std::tm tm{};
-    gmtime_r(&secs, &tm);
+    posix::gmtime_r(&secs, &tm);
     char utc[24];
     std::strftime(utc, sizeof utc, "%Y-%m-%dT%H:%M:%S", &tm);
     const double c = base + static_cast<double>(b % 1000);
