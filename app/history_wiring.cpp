@@ -4,6 +4,8 @@
 #include <set>
 
 #include "app/ticker_service.h"
+#include "broker/brokers.h"
+#include "broker/kis_chart.h"
 #include "decks/studio_store.h"
 #include "market/feed.h"
 #include "market/history/history_worker.h"
@@ -17,6 +19,16 @@ bool hasKnownPrefix(const std::string& s) {
   for (std::string_view p : {kCoinPrefix, kExchangePrefix, kIndexPrefix, kStockPrefix})
     if (s.starts_with(p)) return true;
   return false;
+}
+
+// The stock a "s:" key names: the watched one with its market, else a
+// six-digit code is Korean and a ticker a US stock.
+StockSym stockOf(TickerService& svc, std::string_view sym) {
+  if (svc.feed)
+    for (const StockSym& s : svc.feed->stockList())
+      if (s.Sym == sym) return s;
+  const bool code = sym.size() == 6 && std::all_of(sym.begin(), sym.end(), [](char c) { return c >= '0' && c <= '9'; });
+  return StockSym{std::string(sym), code ? "KRX" : "", ""};
 }
 
 std::set<std::string> wantedKeys(TickerService& svc) {
@@ -77,6 +89,14 @@ void wireHistory(TickerService& svc) {
     return std::binary_search(lists.binance.begin(), lists.binance.end(), coin);
   };
   in.wanted = [svc = &svc] { return wantedKeys(*svc); };
+  in.brokerConnected = [svc = &svc] { return svc->brokers && svc->brokers->connected(); };
+  in.stockCandles = [svc = &svc](std::string_view sym, Span span,
+                                 std::stop_token stop) -> Result<std::vector<Candle>> {
+    auto kis = svc->brokers ? svc->brokers->kis() : nullptr;
+    if (!kis) return fail("no broker connected");
+    auto sleep = [clock = svc->plat.clock, stop](Millis d) { return clock->sleepFor(d, stop); };
+    return kisCandles(*kis, stockOf(*svc, sym), span, wallMs(*svc->plat.clock), sleep);
+  };
   // The open card hears of its own symbol's series only.
   in.changed = [svc = &svc](const std::string& key) {
     const std::string sym = svc->bars.cardSym.get();

@@ -204,6 +204,16 @@ Result<std::string> KisClient::requestToken() {
 
 Result<void> KisClient::get(const std::string& path, const std::string& trId,
                             const std::map<std::string, std::string>& params, Json& output) {
+  return getOf(path, trId, params, false, output);
+}
+
+Result<void> KisClient::getAnswer(const std::string& path, const std::string& trId,
+                                  const std::map<std::string, std::string>& params, Json& answer) {
+  return getOf(path, trId, params, true, answer);
+}
+
+Result<void> KisClient::getOf(const std::string& path, const std::string& trId,
+                              const std::map<std::string, std::string>& params, bool whole, Json& output) {
   std::string url = host_ + path;
   if (!params.empty()) url += "?" + query(params);
   // A token the broker no longer takes is dropped and replaced once per
@@ -212,14 +222,14 @@ Result<void> KisClient::get(const std::string& path, const std::string& trId,
     auto token = getToken();
     if (!token) return fail(token.error());
     bool refused = false;
-    auto got = getWith(*token, url, trId, output, refused);
+    auto got = getWith(*token, url, trId, whole, output, refused);
     if (!refused || tries > 0) return got;
     dropToken(*token);
   }
 }
 
 Result<void> KisClient::getWith(const std::string& token, const std::string& url, const std::string& trId,
-                                Json& output, bool& refused) {
+                                bool whole, Json& output, bool& refused) {
   if (!hc_) return fail("no network");
   HttpRequest req;
   req.url = url;
@@ -247,6 +257,10 @@ Result<void> KisClient::getWith(const std::string& token, const std::string& url
     if (msg.empty()) msg = trimmed(field(doc, "msg_cd"));
     if (msg.empty()) msg = fmt::format("Korea Investment answered HTTP {}", resp->status);
     return fail(msg);
+  }
+  if (whole) {
+    output = std::move(doc);
+    return {};
   }
   auto out = doc.find("output");
   if (out == doc.end() || out->is_null()) {

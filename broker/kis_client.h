@@ -91,6 +91,11 @@ class KisClient {
   Result<void> get(const std::string& path, const std::string& trId,
                    const std::map<std::string, std::string>& params, Json& output);
 
+  // As get, but on success answer is the broker's whole answer: the chart
+  // inquiries put their rows in "output1" and "output2".
+  Result<void> getAnswer(const std::string& path, const std::string& trId,
+                         const std::map<std::string, std::string>& params, Json& answer);
+
   // One domestic stock's price and change; tests a new key.
   Result<KisPrice> domestic(const std::string& code);
   // One domestic stock's price, change, high, low, base price (as Open) and volume.
@@ -100,9 +105,12 @@ class KisClient {
 
  private:
   Result<std::string> requestToken();  // holds mu_
+  Result<void> getOf(const std::string& path, const std::string& trId,
+                     const std::map<std::string, std::string>& params, bool whole, Json& output);
   // One GET with this token; refused is set when the broker refused the token.
-  Result<void> getWith(const std::string& token, const std::string& url, const std::string& trId, Json& output,
-                       bool& refused);
+  // whole: output is the whole answer, else its "output".
+  Result<void> getWith(const std::string& token, const std::string& url, const std::string& trId, bool whole,
+                       Json& output, bool& refused);
 
   const KisKey k_;
   const std::shared_ptr<HttpClient> hc_;

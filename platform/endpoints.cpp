@@ -21,7 +21,7 @@ Result<Endpoints> loadEndpoints(const std::string& path) {
   Endpoints e;
   std::map<std::string, std::string*> fixed = {
       {"coinbaseRest", &e.coinbaseRest}, {"coinbaseWs", &e.coinbaseWs}, {"binanceWs", &e.binanceWs},
-      {"binanceRest", &e.binanceRest},
+      {"binanceRest", &e.binanceRest},   {"upbitRest", &e.upbitRest},
       {"yahoo", &e.yahoo},               {"kisReal", &e.kisReal},       {"kisMock", &e.kisMock},
       {"telegram", &e.telegram},         {"api", &e.api},               {"news", &e.news},
   };

@@ -13,6 +13,7 @@ struct Endpoints {
   std::string coinbaseWs = "wss://ws-feed.exchange.coinbase.com";
   std::string binanceWs = "wss://stream.binance.com:9443";
   std::string binanceRest = "https://api.binance.com";  // klines for the price history
+  std::string upbitRest = "https://api.upbit.com";      // candles for the price history
   std::string yahoo = "https://query1.finance.yahoo.com";
   std::string kisReal = "https://openapi.koreainvestment.com:9443";
   std::string kisMock = "https://openapivts.koreainvestment.com:29443";

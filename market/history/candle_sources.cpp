@@ -1,19 +1,24 @@
 #include "market/history/candle_sources.h"
 
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
 
+#include "base/local_time.h"
 #include "market/index_quotes.h"
 #include "market/quote.h"
 #include "market/tables.h"
 #include "platform/json.h"
 #include "platform/posix_compat.h"
+#include "platform/url_escape.h"
 
 namespace tw {
 
 namespace {
+
+constexpr int kUpbitCandlesPerAnswer = 200;
 
 // An exchange market's key: "x:" + exchange id + "/" + quote currency + ":" + base.
 struct ExchangeMarket {
@@ -34,11 +39,13 @@ CandleSource candleSourceOf(std::string_view key, bool fromBinance) {
   switch (splitKey(key).kind) {
     case KeyKind::Coin: return fromBinance ? CandleSource::Binance : CandleSource::Coinbase;
     case KeyKind::Index: return CandleSource::Yahoo;
+    case KeyKind::Stock: return CandleSource::Broker;
     case KeyKind::Exchange: {
       // The exchanges users choose most that answer candles in a form we read.
       auto m = exchangeMarketOf(key);
       if (m && m->id == "binance") return CandleSource::Binance;
       if (m && m->id == "coinbase") return CandleSource::Coinbase;
+      if (m && m->id == "upbit") return CandleSource::Upbit;
       return CandleSource::LiveOnly;
     }
     default: return CandleSource::LiveOnly;
@@ -71,13 +78,15 @@ std::vector<std::string> candleRequests(const Endpoints& endpoints, CandleSource
   // A coin is priced against the dollar (Coinbase) or USDT (Binance); an
   // exchange market names its own pair and may have its own base address.
   std::string_view name = splitKey(key).name, quote;
-  std::string coinbaseHost = endpoints.coinbaseRest, binanceHost = endpoints.binanceRest;
+  std::string coinbaseHost = endpoints.coinbaseRest, binanceHost = endpoints.binanceRest,
+              upbitHost = endpoints.upbitRest;
   if (auto m = exchangeMarketOf(key)) {
     if (!plainSymbol(m->quote)) return {};
     name = m->base;
     quote = m->quote;
     coinbaseHost = endpoints.exchange("coinbase", endpoints.coinbaseRest);
     binanceHost = endpoints.exchange("binance", endpoints.binanceRest);
+    upbitHost = endpoints.exchange("upbit", endpoints.upbitRest);
   }
   switch (source) {
     case CandleSource::Coinbase: {
@@ -97,12 +106,25 @@ std::vector<std::string> candleRequests(const Endpoints& endpoints, CandleSource
                                std::string(quote.empty() ? "USDT" : quote) + "&interval=";
       return {span == Span::Day ? base + "5m&limit=288" : base + "1d&limit=365"};
     }
+    case CandleSource::Upbit: {
+      if (!plainSymbol(name) || quote.empty()) return {};
+      // At most 200 candles an answer, newest first before "to": the span in
+      // two pages, the second ending where the first's 200 candles began.
+      const std::string base = upbitHost + (span == Span::Day ? "/v1/candles/minutes/5" : "/v1/candles/days") +
+                               "?market=" + std::string(quote) + "-" + std::string(name) + "&count=";
+      const int64_t step = span == Span::Day ? kFiveMinutesMs : kDayMs;
+      const int total = span == Span::Day ? static_cast<int>(kDayMs / kFiveMinutesMs) : 365;
+      const int64_t firstStart = (nowMs / step - (kUpbitCandlesPerAnswer - 1)) * step;
+      return {base + std::to_string(kUpbitCandlesPerAnswer) + "&to=" + escapeQueryValue(isoTime(nowMs)),
+              base + std::to_string(total - kUpbitCandlesPerAnswer) + "&to=" + escapeQueryValue(isoTime(firstStart))};
+    }
     case CandleSource::Yahoo: {
       const IndexInfo* row = findIndex(name);
       if (!row) return {};
       const std::string base = endpoints.yahoo + "/v8/finance/chart/" + chartSegment(row->yahoo);
       return {span == Span::Day ? base + "?range=1d&interval=5m" : base + "?range=1y&interval=1d"};
     }
+    case CandleSource::Broker:
     case CandleSource::LiveOnly: return {};
   }
   return {};
@@ -203,11 +225,55 @@ Result<std::vector<Candle>> readYahooChart(std::string_view body) {
   return out;
 }
 
+namespace {
+
+// "2027-01-03T19:25:00" (UTC, no zone) → Unix ms; nullopt for anything else.
+std::optional<int64_t> upbitTime(const Json& row) {
+  auto it = row.find("candle_date_time_utc");
+  if (it == row.end() || !it->is_string()) return std::nullopt;
+  const std::string& s = it->get_ref<const std::string&>();
+  if (s.size() != 19) return std::nullopt;  // a zone or fraction is not Upbit's form
+  auto t = parseRfc3339(s + "Z");
+  if (!t) return std::nullopt;
+  return std::chrono::duration_cast<std::chrono::milliseconds>(t->time_since_epoch()).count();
+}
+
+double fieldNumber(const Json& row, const char* name) {
+  auto it = row.find(name);
+  return it == row.end() ? NAN : numberOf(*it);
+}
+
+}  // namespace
+
+Result<std::vector<Candle>> readUpbitCandles(std::string_view body) {
+  Json doc = Json::parse(body, nullptr, false);
+  if (!doc.is_array()) return fail("upbit candles: not a list");
+  std::vector<Candle> out;
+  out.reserve(doc.size());
+  for (const Json& row : doc) {
+    if (!row.is_object()) continue;
+    // The bucket's start; "timestamp" is the time of its last trade.
+    auto t = upbitTime(row);
+    if (!t) continue;
+    Candle c;
+    c.t = *t;
+    c.open = fieldNumber(row, "opening_price");
+    c.high = fieldNumber(row, "high_price");
+    c.low = fieldNumber(row, "low_price");
+    c.close = fieldNumber(row, "trade_price");
+    c.volume = fieldNumber(row, "candle_acc_trade_volume");
+    out.push_back(c);
+  }
+  return out;
+}
+
 Result<std::vector<Candle>> readCandles(CandleSource source, std::string_view body) {
   switch (source) {
     case CandleSource::Coinbase: return readCoinbaseCandles(body);
     case CandleSource::Binance: return readBinanceKlines(body);
+    case CandleSource::Upbit: return readUpbitCandles(body);
     case CandleSource::Yahoo: return readYahooChart(body);
+    case CandleSource::Broker:
     case CandleSource::LiveOnly: break;
   }
   return fail("no candle interface");
@@ -217,7 +283,9 @@ int requestsPerRound(CandleSource source) {
   switch (source) {
     case CandleSource::Coinbase: return 6;  // public limit: 10 a second
     case CandleSource::Binance: return 6;   // klines weigh 2 of 6,000 a minute
+    case CandleSource::Upbit: return 4;     // public limit: 10 a second, shared with the ticker poller
     case CandleSource::Yahoo: return 2;     // no published limit: ask gently
+    case CandleSource::Broker: return 1;    // one stock's span a round, its pages paced by the broker client
     case CandleSource::LiveOnly: return 0;
   }
   return 0;

@@ -16,18 +16,22 @@ namespace tw {
 enum class CandleSource {
   Coinbase,  // product candles of COIN-USD
   Binance,   // klines of COINUSDT, for coins that stream from Binance
+  Upbit,     // minute and day candles of KRW-COIN, for Upbit's own markets
   Yahoo,     // the chart interface, for indexes
+  Broker,    // the connected broker's chart inquiries, for stocks
   LiveOnly,  // no candle interface: the live quotes since start
 };
 
 enum class Span { Day, Year };
 
 // The source of key's history. fromBinance: the coin streams from Binance.
+// Stocks name the broker, whether one is connected or not.
 CandleSource candleSourceOf(std::string_view key, bool fromBinance);
 
 // The addresses that fetch key's candles for span at nowMs (Unix ms); more
 // than one when the service caps the candles of one answer. Empty for a key
-// its source cannot name (an unknown index, a LiveOnly key).
+// its source cannot name (an unknown index, a LiveOnly key) and for the
+// broker, whose requests carry the account's key and go through its client.
 std::vector<std::string> candleRequests(const Endpoints& endpoints, CandleSource source, std::string_view key,
                                         Span span, int64_t nowMs);
 
@@ -40,6 +44,10 @@ Result<std::vector<Candle>> readBinanceKlines(std::string_view body);
 // Yahoo: {"chart":{"result":[{"timestamp":[s...],"indicators":{"quote":[{"open":[...],...}]}}]}},
 // nulls where a bucket had no trade.
 Result<std::vector<Candle>> readYahooChart(std::string_view body);
+// Upbit: [{"candle_date_time_utc":"2027-01-03T19:25:00","opening_price":...,"high_price":...,
+// "low_price":...,"trade_price":...,"candle_acc_trade_volume":...,"timestamp":ms of the last trade}, ...],
+// newest first; a bucket without trades has no candle.
+Result<std::vector<Candle>> readUpbitCandles(std::string_view body);
 
 Result<std::vector<Candle>> readCandles(CandleSource source, std::string_view body);
 

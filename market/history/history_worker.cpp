@@ -45,6 +45,14 @@ void HistoryWorker::run(std::stop_token stop) {
 bool HistoryWorker::fetch(const std::string& key, CandleSource source, Span span, std::stop_token stop) {
   const int64_t now = wallMs(*in_.clock);
   std::vector<Candle> all;
+  if (source == CandleSource::Broker) {
+    auto candles = in_.stockCandles(splitKey(key).name, span, stop);
+    if (!candles) {
+      logf("[history] {}: {}", key, candles.error());
+      return false;
+    }
+    all = std::move(*candles);
+  }
   for (const std::string& url : candleRequests(in_.endpoints, source, key, span, now)) {
     if (stop.stop_requested()) return false;
     HttpRequest req;
@@ -105,7 +113,9 @@ void HistoryWorker::round(std::stop_token stop) {
     bool fromBinance = false;
     if (splitKey(key).kind == KeyKind::Coin && in_.fromBinance) fromBinance = in_.fromBinance(splitKey(key).name);
     const CandleSource source = candleSourceOf(key, fromBinance);
-    if (source == CandleSource::LiveOnly) {
+    const bool viaBroker = source == CandleSource::Broker && in_.stockCandles && in_.brokerConnected &&
+                           in_.brokerConnected();
+    if (source == CandleSource::LiveOnly || (source == CandleSource::Broker && !viaBroker)) {
       store_->setLiveOnly(key, true);
       continue;
     }
@@ -113,7 +123,8 @@ void HistoryWorker::round(std::stop_token stop) {
       if (stop.stop_requested()) break;
       Due& due = due_[{key, span}];
       if (due.at > now) continue;
-      const int cost = static_cast<int>(candleRequests(in_.endpoints, source, key, span, 0).size());
+      const int cost =
+          viaBroker ? 1 : static_cast<int>(candleRequests(in_.endpoints, source, key, span, 0).size());
       if (cost == 0) {  // a key its source cannot name: live quotes only
         store_->setLiveOnly(key, true);
         due.at = now + kHistoryYearRefresh;
@@ -126,6 +137,7 @@ void HistoryWorker::round(std::stop_token stop) {
         due.failures = 0;
         due.at = now + (span == Span::Day ? kHistoryDayRefresh : kHistoryYearRefresh);
         fetched = true;
+        store_->setLiveOnly(key, false);
         changed.insert(key);
       } else {
         Millis wait = kHistoryFirstRetry * (1 << std::min(due.failures, 5));

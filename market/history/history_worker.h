@@ -21,6 +21,7 @@
 #include "platform/clock.h"
 #include "platform/endpoints.h"
 #include "platform/net.h"
+#include "platform/result.h"
 
 namespace tw {
 
@@ -42,6 +43,11 @@ struct HistoryInputs {
   std::function<bool(std::string_view coin)> fromBinance;
   // The keys wanted now, asked before every round of run(); none: only want().
   std::function<std::set<std::string>()> wanted;
+  // Whether a broker is connected: without one a stock keeps to its live quotes.
+  std::function<bool()> brokerConnected;
+  // A stock's candles through the broker: 5-minute ones for Span::Day, daily
+  // ones for Span::Year. It paces its own requests and ends early on stop.
+  std::function<Result<std::vector<Candle>>(std::string_view sym, Span span, std::stop_token stop)> stockCandles;
   // Called after a key's series changed, with no lock held.
   std::function<void(const std::string& key)> changed;
 };

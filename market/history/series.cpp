@@ -9,7 +9,35 @@ namespace {
 
 bool usable(double price) { return std::isfinite(price) && price > 0; }
 
+int64_t floorTo(int64_t ms, int64_t step) {
+  int64_t b = ms / step;
+  if (ms % step < 0) --b;
+  return b * step;
+}
+
 }  // namespace
+
+std::vector<Candle> aggregateCandles(std::vector<Candle> candles, int64_t stepMs) {
+  std::erase_if(candles, [](const Candle& c) { return !usable(c.close); });
+  std::stable_sort(candles.begin(), candles.end(), [](const Candle& a, const Candle& b) { return a.t < b.t; });
+  std::vector<Candle> out;
+  for (const Candle& c : candles) {
+    const int64_t bucket = floorTo(c.t, stepMs);
+    const double high = usable(c.high) ? std::max(c.high, c.close) : c.close;
+    const double low = usable(c.low) ? std::min(c.low, c.close) : c.close;
+    const double volume = std::isfinite(c.volume) && c.volume > 0 ? c.volume : 0;
+    if (out.empty() || out.back().t != bucket) {
+      out.push_back(Candle{bucket, usable(c.open) ? c.open : c.close, high, low, c.close, volume});
+      continue;
+    }
+    Candle& o = out.back();
+    o.high = std::max(o.high, high);
+    o.low = std::min(o.low, low);
+    o.close = c.close;
+    o.volume += volume;
+  }
+  return out;
+}
 
 int64_t Series::bucketOf(int64_t ms) const {
   // Floor division, so times before 1970 (never seen, but cheap) stay in order.

@@ -20,6 +20,11 @@ struct Candle {
 inline constexpr int64_t kFiveMinutesMs = 5 * 60 * 1000;
 inline constexpr int64_t kDayMs = 24 * 60 * 60 * 1000;
 
+// Candles of a shorter step (one-minute candles, in any order) as candles of
+// stepMs, oldest first: the open of the oldest, the close of the newest, the
+// widest range and the summed volume. Candles without a usable close are left out.
+std::vector<Candle> aggregateCandles(std::vector<Candle> candles, int64_t stepMs);
+
 class Series {
  public:
   // Buckets of stepMs; candles older than spanMs before now fall out.

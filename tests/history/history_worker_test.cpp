@@ -4,16 +4,19 @@
 
 #include <fmt/format.h>
 
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <thread>
 
+#include "base/local_time.h"
 #include "base/log.h"
 #include "market/history/history_worker.h"
 #include "market/tables.h"
 #include "platform/fake/manual_clock.h"
 #include "platform/files.h"
+#include "platform/posix_compat.h"
 #include "support/exchange_server.h"
 #include "support/temp_dir.h"
 
@@ -66,6 +69,30 @@ std::string yahooChart(int64_t stepMs, int count, double base) {
   return fmt::format(
       R"({{"chart":{{"result":[{{"meta":{{"currency":"USD","symbol":"^GSPC","exchangeName":"SNP","instrumentType":"INDEX","regularMarketPrice":{},"chartPreviousClose":4950.0,"dataGranularity":"{}","range":"{}"}},"timestamp":[{}],"indicators":{{"quote":[{{"open":[{}],"high":[{}],"low":[{}],"close":[{}],"volume":[{}]}}]}}}}],"error":null}}}})",
       base, stepMs == kDayMs ? "1d" : "5m", stepMs == kDayMs ? "1y" : "1d", ts, open, high, low, close, vol);
+}
+
+// Upbit: objects newest first, up to count of them starting before "to";
+// a bucket without trades (every 97th) has no candle. "timestamp" is the
+// time of the bucket's last trade, not its start.
+std::string upbitCandles(int64_t stepMs, int64_t toMs, int count, double base) {
+  std::string out = "[";
+  int n = 0;
+  for (int64_t b = (toMs - 1) / stepMs; n < count; --b) {
+    if (b % 97 == 0) continue;
+    const int64_t t = b * stepMs;
+    const std::time_t secs = static_cast<std::time_t>(t / 1000);
+    std::tm tm{};
+    posix::gmtime_r(&secs, &tm);
+    char utc[24];
+    std::strftime(utc, sizeof utc, "%Y-%m-%dT%H:%M:%S", &tm);
+    const double c = base + static_cast<double>(b % 1000);
+    out += fmt::format(
+        R"({}{{"market":"KRW-BTC","candle_date_time_utc":"{}","candle_date_time_kst":"later","opening_price":{},"high_price":{},"low_price":{},"trade_price":{},"timestamp":{},"candle_acc_trade_price":123456.7,"candle_acc_trade_volume":{}{}}})",
+        n ? "," : "", utc, c - 1, c + 2, c - 2, c, t + stepMs - 1500, 0.25 * (n + 1),
+        stepMs == kDayMs ? R"(,"prev_closing_price":1.0,"change_price":1.0,"change_rate":0.01)" : R"(,"unit":5)");
+    ++n;
+  }
+  return out + "]";
 }
 
 std::string queryOf(const std::string& target) {
@@ -207,6 +234,65 @@ TEST_F(HistoryWorkerTest, IndexesFromTheChartService) {
   EXPECT_EQ(year->size(), 250u);
   EXPECT_EQ(day->back(), (Candle{kNow - kFiveMinutesMs, 5000, 5002, 4998, 5001, 1000}));
   EXPECT_EQ((*day)[day->size() - 2].t, kNow - 3 * kFiveMinutesMs);
+}
+
+TEST_F(HistoryWorkerTest, UpbitMarketsFromItsCandlesInPagesAndAfterAFailure) {
+  endpoints.exchanges["upbit"] = server.base();
+  // Answers the pages the way Upbit does: "count" candles before "to".
+  auto serve = [](int64_t stepMs, double base) {
+    return [stepMs, base](const std::string& target) {
+      std::string q = queryOf(target);
+      for (size_t at; (at = q.find("%3A")) != std::string::npos;) q.replace(at, 3, ":");
+      const auto count = q.find("&count="), to = q.find("&to=");
+      if (q.find("market=KRW-BTC&") != 0 || count == std::string::npos || to == std::string::npos)
+        return Answer{404, R"({"error":{"name":404,"message":"Code not found"}})"};
+      const int n = std::stoi(q.substr(count + 7));
+      auto until = parseRfc3339(q.substr(to + 4));
+      if (n > 200 || !until) return Answer{400, R"({"error":{"name":400,"message":"invalid parameter"}})"};
+      return Answer{200, upbitCandles(stepMs, std::chrono::duration_cast<Millis>(until->time_since_epoch()).count(),
+                                      n, base)};
+    };
+  };
+  server.on("/v1/candles/minutes/5", serve(kFiveMinutesMs, 100));
+  server.on("/v1/candles/days", serve(kDayMs, 100));
+  auto w = makeWorker();
+  const std::string key = "x:upbit/KRW:BTC";
+  w->want({key});
+  w->round();
+  // Two pages a span, all in the first round.
+  EXPECT_EQ(server.count("/v1/candles/minutes/5"), 2);
+  EXPECT_EQ(server.count("/v1/candles/days"), 2);
+  auto day = w->store().candles(key, Span::Day, now());
+  auto year = w->store().candles(key, Span::Year, now());
+  ASSERT_TRUE(day && year);
+  // 288 asked, the second page starting where the first ended: the buckets
+  // without trades make the pages reach a little further back.
+  EXPECT_GE(day->size(), 284u);
+  EXPECT_LE(day->size(), 288u);
+  // "to" is exclusive and kNow a bucket's start: the bucket before it is the newest.
+  const int64_t last = kNow / kFiveMinutesMs - 1;
+  EXPECT_EQ(day->back(), (Candle{last * kFiveMinutesMs, 100.0 + last % 1000 - 1, 100.0 + last % 1000 + 2,
+                                 100.0 + last % 1000 - 2, 100.0 + last % 1000, 0.25}));
+  for (size_t i = 1; i < day->size(); ++i) ASSERT_LT((*day)[i - 1].t, (*day)[i].t);
+  EXPECT_GE(year->size(), 360u);
+  EXPECT_EQ(year->back().t, kNow / kDayMs * kDayMs);
+  EXPECT_FALSE(w->store().view(key, Span::Day, now()).liveOnly);
+
+  // Upbit refuses for a while (too many requests); the series stays and the
+  // day is asked again after the retry wait.
+  server.on("/v1/candles/minutes/5", R"({"error":{"name":"too_many_requests","message":"Too many requests"}})", 429);
+  clock->advance(kHistoryDayRefresh);
+  w->round();
+  EXPECT_EQ(server.count("/v1/candles/minutes/5"), 3);  // the first page refused ends the fetch
+  EXPECT_GE(w->store().candles(key, Span::Day, now())->size(), 280u);
+  server.on("/v1/candles/minutes/5", serve(kFiveMinutesMs, 5000));
+  clock->advance(kHistoryFirstRetry);
+  w->round();
+  EXPECT_EQ(server.count("/v1/candles/minutes/5"), 5);
+  day = w->store().candles(key, Span::Day, now());
+  const int64_t now5 = now() / kFiveMinutesMs;
+  EXPECT_EQ(day->back().t, now5 * kFiveMinutesMs);
+  EXPECT_EQ(day->back().close, 5000.0 + now5 % 1000);
 }
 
 TEST_F(HistoryWorkerTest, KeysWithoutACandleInterfaceAreBuiltFromLiveQuotes) {
@@ -439,6 +525,17 @@ TEST(CandleAddresses, ExchangeMarketsOfBinanceAndCoinbaseAskTheirOwnPairs) {
   EXPECT_EQ(candleRequests(e, CandleSource::Coinbase, "x:coinbase/EUR:BTC", Span::Day, kNow),
             std::vector<std::string>{"https://api.exchange.coinbase.com/products/BTC-EUR/candles?granularity=300"
                                      "&start=2027-01-14T08:00:00Z&end=2027-01-15T08:00:00Z"});
+  EXPECT_EQ(candleSourceOf("x:upbit/KRW:BTC", false), CandleSource::Upbit);
+  EXPECT_EQ(candleRequests(e, CandleSource::Upbit, "x:upbit/KRW:BTC", Span::Day, kNow),
+            (std::vector<std::string>{
+                "https://api.upbit.com/v1/candles/minutes/5?market=KRW-BTC&count=200&to=2027-01-15T08%3A00%3A00Z",
+                "https://api.upbit.com/v1/candles/minutes/5?market=KRW-BTC&count=88&to=2027-01-14T15%3A25%3A00Z"}));
+  EXPECT_EQ(candleRequests(e, CandleSource::Upbit, "x:upbit/BTC:ETH", Span::Year, kNow),
+            (std::vector<std::string>{
+                "https://api.upbit.com/v1/candles/days?market=BTC-ETH&count=200&to=2027-01-15T08%3A00%3A00Z",
+                "https://api.upbit.com/v1/candles/days?market=BTC-ETH&count=165&to=2026-06-30T00%3A00%3A00Z"}));
+  EXPECT_TRUE(candleRequests(e, CandleSource::Upbit, "x:upbit/KRW:BTC&count=1", Span::Day, kNow).empty());
+  EXPECT_TRUE(candleRequests(e, CandleSource::Upbit, "x:upbit/KR-W:BTC", Span::Day, kNow).empty());
   // Others have no candle interface read here yet.
   EXPECT_EQ(candleSourceOf("x:kraken/EUR:BTC", false), CandleSource::LiveOnly);
   EXPECT_EQ(candleSourceOf("x:broken", false), CandleSource::LiveOnly);
@@ -458,6 +555,15 @@ TEST(CandleReaders, AnswersNotInTheServiceFormAreErrors) {
   EXPECT_FALSE(readBinanceKlines(R"({"code":-1121,"msg":"Invalid symbol."})"));
   EXPECT_FALSE(readYahooChart(R"({"chart":{"result":null,"error":{"code":"Not Found"}}})"));
   EXPECT_FALSE(readYahooChart("<html>"));
+  EXPECT_FALSE(readUpbitCandles(R"({"error":{"name":404,"message":"Code not found"}})"));
+  // Upbit's bucket start is UTC without a zone; other forms are skipped.
+  auto u = readUpbitCandles(
+      R"([{"candle_date_time_utc":"2027-01-15T08:00:00","opening_price":1,"high_price":3,"low_price":0.5,)"
+      R"("trade_price":2,"timestamp":1800000299000,"candle_acc_trade_volume":7},)"
+      R"({"candle_date_time_utc":"2027-01-15T08:00:00+09:00","trade_price":2},{"trade_price":2},"x"])");
+  ASSERT_TRUE(u);
+  ASSERT_EQ(u->size(), 1u);
+  EXPECT_EQ((*u)[0], (Candle{kNow, 1, 3, 0.5, 2, 7}));
   // Rows of the wrong shape are skipped, not taken.
   auto c = readCoinbaseCandles(R"([[1,2],"x",[1800000000,1,3,2,2.5,9]])");
   ASSERT_TRUE(c);

@@ -126,5 +126,29 @@ TEST(Series, TheWindowSlidesWithTheClock) {
   EXPECT_EQ(y.candles().size(), 1u);
 }
 
+TEST(Series, MinuteCandlesAggregateIntoFiveMinuteOnes) {
+  struct Case {
+    const char* what;
+    std::vector<Candle> in;
+    std::vector<Candle> out;
+  };
+  const Case cases[] = {
+      {"one bucket: first open, last close, widest range, summed volume",
+       {{kNow, 10, 12, 9, 11, 1}, {kNow + kMin, 11, 15, 10, 14, 2}, {kNow + 4 * kMin, 14, 14, 8, 13, 3}},
+       {{kNow, 10, 15, 8, 13, 6}}},
+      {"newest first, as the broker lists them",
+       {{kNow + 4 * kMin, 14, 14, 8, 13, 3}, {kNow + kMin, 11, 15, 10, 14, 2}, {kNow, 10, 12, 9, 11, 1}},
+       {{kNow, 10, 15, 8, 13, 6}}},
+      {"a bucket boundary and a gap",
+       {{kNow + 4 * kMin, 1, 1, 1, 1, 1}, {kNow + 5 * kMin, 2, 2, 2, 2, 1}, {kNow + 20 * kMin, 3, 3, 3, 3, 1}},
+       {{kNow, 1, 1, 1, 1, 1}, {kNow + 5 * kMin, 2, 2, 2, 2, 1}, {kNow + 20 * kMin, 3, 3, 3, 3, 1}}},
+      {"no usable close: left out; missing open, high, low: the close",
+       {{kNow, 5, 6, 4, 0, 1}, {kNow + kMin, 0, 0, 0, 7, -1}, {kNow + 2 * kMin, 0, 0, 0, NAN, 1}},
+       {{kNow, 7, 7, 7, 7, 0}}},
+      {"nothing", {}, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(aggregateCandles(c.in, kFiveMinutesMs), c.out) << c.what;
+}
+
 }  // namespace
 }  // namespace tw::test

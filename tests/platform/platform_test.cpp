@@ -22,11 +22,13 @@ namespace {
 TEST(Endpoints, FileOverridesKnownNamesAndListsExchanges) {
   test::TempDir dir;
   dir.write("e.json", R"({"coinbaseRest": "http://127.0.0.1:1", "api": "http://127.0.0.1:2",
-                         "kraken": "http://127.0.0.1:3", "bad": 5})");
+                         "upbitRest": "http://127.0.0.1:5", "kraken": "http://127.0.0.1:3", "bad": 5})");
   auto e = loadEndpoints(dir.file("e.json"));
   ASSERT_TRUE(e.ok()) << e.error();
   EXPECT_EQ(e->coinbaseRest, "http://127.0.0.1:1");
   EXPECT_EQ(e->api, "http://127.0.0.1:2");
+  EXPECT_EQ(e->upbitRest, "http://127.0.0.1:5");
+  EXPECT_EQ(e->exchanges.count("upbitRest"), 0u);
   EXPECT_EQ(e->binanceWs, Endpoints{}.binanceWs);
   EXPECT_EQ(e->exchange("kraken", "https://api.kraken.com"), "http://127.0.0.1:3");
   EXPECT_EQ(e->exchange("bybit", "https://api.bybit.com"), "https://api.bybit.com");

@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 
+#include "platform/posix_compat.h"
 #include "support/loopback_http.h"
 
 namespace tw::test {
@@ -21,6 +25,28 @@ std::string lower(std::string s) {
 // as the broker's often are.
 std::string failure(const std::string& code, const std::string& msg) {
   return Json{{"rt_cd", "1"}, {"msg_cd", code}, {"msg1", msg + "  "}}.dump();
+}
+
+// The date or time of day of t (Unix ms) shifted by offset hours, in the
+// broker's forms "YYYYMMDD" and "HHMMSS".
+std::string stamp(int64_t t, int offsetHours, const char* format) {
+  const std::time_t secs = static_cast<std::time_t>(t / 1000 + offsetHours * 3600);
+  std::tm tm{};
+  posix::gmtime_r(&secs, &tm);
+  char buf[16];
+  std::strftime(buf, sizeof buf, format, &tm);
+  return buf;
+}
+std::string kstDate(int64_t t) { return stamp(t, 9, "%Y%m%d"); }
+std::string kstTime(int64_t t) { return stamp(t, 9, "%H%M%S"); }
+std::string utcDate(int64_t t) { return stamp(t, 0, "%Y%m%d"); }
+
+// Prices as the broker writes them: plain for Korean won, four decimals overseas.
+std::string won(double v) { return std::to_string(static_cast<long long>(v)); }
+std::string dollars(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.4f", v);
+  return buf;
 }
 
 std::string tokenFailure(const std::string& code, const std::string& description) {
@@ -62,6 +88,9 @@ KisServer::KisServer(Now now) : now_(now ? std::move(now) : Now([] { return Cloc
       a = price(req, true);
     else if (req.method == "GET" && req.path == kOverseasPath)
       a = price(req, false);
+    else if (req.method == "GET" && (req.path == kDomesticDailyPath || req.path == kDomesticMinutesPath ||
+                                     req.path == kOverseasDailyPath || req.path == kOverseasMinutesPath))
+      a = chart(req);
     else
       a = Answer{404, "<html><body><h1>404 Not Found</h1></body></html>", "text/html"};
     res.status = a.status;
@@ -191,6 +220,130 @@ KisServer::Answer KisServer::token(const Request& req) {
                     {"token_type", "Bearer"},
                     {"expires_in", announced}}
                    .dump()};
+}
+
+void KisServer::setCharts(const std::string& sym, std::vector<Bar> daily, std::vector<Bar> minutes) {
+  std::lock_guard lock(mu_);
+  // Newest first, as every chart answer lists them.
+  auto newestFirst = [](const Bar& a, const Bar& b) { return a.t > b.t; };
+  std::sort(daily.begin(), daily.end(), newestFirst);
+  std::sort(minutes.begin(), minutes.end(), newestFirst);
+  charts_[sym] = {std::move(daily), std::move(minutes)};
+}
+
+std::optional<KisServer::Answer> KisServer::refusal(const Request& req, const char* trId) const {
+  auto header = [&](const char* name) {
+    auto it = req.headers.find(name);
+    return it == req.headers.end() ? std::string() : it->second;
+  };
+  const std::string auth = header("authorization");
+  auto tok = auth.rfind("Bearer ", 0) == 0 ? tokens_.find(auth.substr(7)) : tokens_.end();
+  if (tok == tokens_.end()) return Answer{500, failure("EGW00121", "유효하지 않은 token 입니다.")};
+  if (now_() >= tok->second.expires) return Answer{500, failure("EGW00123", "기간이 만료된 token 입니다.")};
+  auto account = accounts_.find(header("appkey"));
+  if (header("appkey") != tok->second.key || account == accounts_.end() || account->second != header("appsecret"))
+    return Answer{500, failure("EGW00105", "유효하지 않은 AppSecret입니다.")};
+  if (header("tr_id") != trId || header("custtype") != "P")
+    return Answer{500, failure("EGW00203", "OPS라우팅 중 오류가 발생했습니다.")};
+  return std::nullopt;
+}
+
+KisServer::Answer KisServer::chart(const Request& req) {
+  const bool domestic = req.path == kDomesticDailyPath || req.path == kDomesticMinutesPath;
+  const bool daily = req.path == kDomesticDailyPath || req.path == kOverseasDailyPath;
+  const char* trId = req.path == kDomesticDailyPath     ? "FHKST03010100"
+                     : req.path == kDomesticMinutesPath ? "FHKST03010200"
+                     : req.path == kOverseasDailyPath   ? "HHDFS76240000"
+                                                        : "HHDFS76950200";
+  std::lock_guard lock(mu_);
+  if (auto refused = refusal(req, trId)) return *refused;
+  auto param = [&](const char* name) -> std::optional<std::string> {
+    auto it = req.params.find(name);
+    return it == req.params.end() ? std::nullopt : std::optional<std::string>(it->second);
+  };
+  auto need = [&](std::initializer_list<const char*> names) {
+    for (const char* n : names)
+      if (!param(n)) return false;
+    return true;
+  };
+  const std::string sym = domestic ? param("FID_INPUT_ISCD").value_or("")
+                                   : param("EXCD").value_or("") + "/" + param("SYMB").value_or("");
+  if (burst_ > 0 && (burstSym_.empty() || burstSym_ == (domestic ? sym : param("SYMB").value_or("")))) {
+    --burst_;
+    return {500, failure("EGW00201", "초당 거래건수를 초과하였습니다.")};
+  }
+  const bool complete =
+      req.path == kDomesticDailyPath
+          ? need({"FID_COND_MRKT_DIV_CODE", "FID_INPUT_ISCD", "FID_INPUT_DATE_1", "FID_INPUT_DATE_2",
+                  "FID_PERIOD_DIV_CODE", "FID_ORG_ADJ_PRC"}) &&
+                param("FID_COND_MRKT_DIV_CODE") == "J" && param("FID_PERIOD_DIV_CODE") == "D"
+      : req.path == kDomesticMinutesPath
+          ? need({"FID_ETC_CLS_CODE", "FID_COND_MRKT_DIV_CODE", "FID_INPUT_ISCD", "FID_INPUT_HOUR_1",
+                  "FID_PW_DATA_INCU_YN"}) &&
+                param("FID_COND_MRKT_DIV_CODE") == "J" && param("FID_INPUT_HOUR_1")->size() == 6
+      : req.path == kOverseasDailyPath ? need({"AUTH", "EXCD", "SYMB", "GUBN", "BYMD", "MODP"})
+                                       : need({"AUTH", "EXCD", "SYMB", "NMIN", "PINC", "NEXT", "NREC", "FILL", "KEYB"});
+  if (!complete) return {500, failure("OPSQ2001", "ERROR INPUT FIELD NOT FOUND")};
+
+  static const std::vector<Bar> none;
+  auto it = charts_.find(sym);
+  const std::vector<Bar>& bars = it == charts_.end() ? none : daily ? it->second.first : it->second.second;
+  const std::string ok = "정상처리 되었습니다.";
+  Json rows = Json::array();
+  if (req.path == kDomesticDailyPath) {
+    const std::string from = *param("FID_INPUT_DATE_1"), to = *param("FID_INPUT_DATE_2");
+    for (const Bar& b : bars) {
+      const std::string d = utcDate(b.t);
+      if (d < from || d > to || rows.size() >= 100) continue;
+      rows.push_back({{"stck_bsop_date", d}, {"stck_clpr", won(b.close)}, {"stck_oprc", won(b.open)},
+                      {"stck_hgpr", won(b.high)}, {"stck_lwpr", won(b.low)}, {"acml_vol", won(b.volume)},
+                      {"acml_tr_pbmn", won(b.volume * b.close)}, {"flng_cls_code", "00"}, {"prtt_rate", "0.00"},
+                      {"mod_yn", "N"}, {"prdy_vrss_sign", "2"}, {"prdy_vrss", "100"}, {"revl_issu_reas", ""}});
+    }
+    Json out1 = {{"prdy_vrss", "100"}, {"prdy_vrss_sign", "2"}, {"prdy_ctrt", "0.14"}, {"stck_prdy_clpr", "71000"},
+                 {"acml_vol", "12345678"}, {"stck_prpr", bars.empty() ? "0" : won(bars.front().close)},
+                 {"hts_kor_isnm", "삼성전자"}, {"stck_shrn_iscd", sym}};
+    return {200, Json{{"output1", out1}, {"output2", rows}, {"rt_cd", "0"}, {"msg_cd", "MCA00000"}, {"msg1", ok}}.dump()};
+  }
+  if (req.path == kDomesticMinutesPath) {
+    const std::string hour = *param("FID_INPUT_HOUR_1");
+    const std::string today = bars.empty() ? "" : kstDate(bars.front().t);
+    for (const Bar& b : bars) {
+      if (kstDate(b.t) != today || kstTime(b.t) > hour || rows.size() >= 30) continue;
+      rows.push_back({{"stck_bsop_date", kstDate(b.t)}, {"stck_cntg_hour", kstTime(b.t)}, {"stck_prpr", won(b.close)},
+                      {"stck_oprc", won(b.open)}, {"stck_hgpr", won(b.high)}, {"stck_lwpr", won(b.low)},
+                      {"cntg_vol", won(b.volume)}, {"acml_tr_pbmn", won(b.volume * b.close)}});
+    }
+    Json out1 = {{"prdy_vrss", "100"}, {"prdy_vrss_sign", "2"}, {"prdy_ctrt", "0.14"}, {"stck_prdy_clpr", "71000"},
+                 {"acml_vol", "12345678"}, {"acml_tr_pbmn", "0"}, {"hts_kor_isnm", "삼성전자"},
+                 {"stck_prpr", bars.empty() ? "0" : won(bars.front().close)}};
+    return {200, Json{{"output1", out1}, {"output2", rows}, {"rt_cd", "0"}, {"msg_cd", "MCA00000"}, {"msg1", ok}}.dump()};
+  }
+  if (req.path == kOverseasDailyPath) {
+    const std::string base = *param("BYMD");
+    for (const Bar& b : bars) {
+      const std::string d = utcDate(b.t);
+      if ((!base.empty() && d > base) || rows.size() >= 100) continue;
+      rows.push_back({{"xymd", d}, {"clos", dollars(b.close)}, {"sign", "2"}, {"diff", "0.4100"}, {"rate", "+0.22"},
+                      {"open", dollars(b.open)}, {"high", dollars(b.high)}, {"low", dollars(b.low)},
+                      {"tvol", won(b.volume)}, {"tamt", won(b.volume * b.close)}, {"pbid", dollars(b.close)},
+                      {"vbid", "100"}, {"pask", dollars(b.close)}, {"vask", "100"}});
+    }
+    Json out1 = {{"rsym", "D" + sym}, {"zdiv", "4"}, {"nrec", std::to_string(rows.size())}};
+    return {200, Json{{"output1", out1}, {"output2", rows}, {"rt_cd", "0"}, {"msg_cd", "MCA00000"}, {"msg1", ok}}.dump()};
+  }
+  const size_t want = std::min<size_t>(120, static_cast<size_t>(std::max(0, std::atoi(param("NREC")->c_str()))));
+  for (const Bar& b : bars) {
+    if (rows.size() >= want) break;
+    // The exchange's local time (New York in winter) and Korea's.
+    rows.push_back({{"tymd", stamp(b.t, -5, "%Y%m%d")}, {"xymd", stamp(b.t, -5, "%Y%m%d")},
+                    {"xhms", stamp(b.t, -5, "%H%M%S")}, {"kymd", kstDate(b.t)}, {"khms", kstTime(b.t)},
+                    {"open", dollars(b.open)}, {"high", dollars(b.high)}, {"low", dollars(b.low)},
+                    {"last", dollars(b.close)}, {"evol", won(b.volume)}, {"eamt", won(b.volume * b.close)}});
+  }
+  Json out1 = {{"rsym", "D" + sym}, {"zdiv", "4"}, {"stim", "093000"}, {"etim", "160000"}, {"sktm", "233000"},
+               {"ektm", "060000"}, {"next", "1"}, {"more", "Y"}, {"nrec", std::to_string(rows.size())}};
+  return {200, Json{{"output1", out1}, {"output2", rows}, {"rt_cd", "0"}, {"msg_cd", "MCA00000"}, {"msg1", ok}}.dump()};
 }
 
 KisServer::Answer KisServer::price(const Request& req, bool domestic) {

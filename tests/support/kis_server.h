@@ -5,6 +5,7 @@
 // their transaction ids and headers checked, and the misbehaviour a client
 // meets: per-second limit bursts, HTML error pages, slow answers.
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -56,6 +57,20 @@ class KisServer {
   static Json overseasOutput(const std::string& last, const std::string& rate, const std::string& base,
                              const std::string& tvol);
 
+  // One candle of a chart the host answers from: t is its start in Unix ms
+  // (a daily candle's trading date at 00:00 UTC).
+  struct Bar {
+    int64_t t = 0;
+    double open = 0, high = 0, low = 0, close = 0, volume = 0;
+  };
+  // The daily and the minute chart of a stock code, or of "EXCD/SYMB"
+  // overseas. Domestic minute bars are one-minute bars and the host answers
+  // the latest Korean date's only; overseas ones are the NMIN asked for.
+  // The host pages them as the broker does: domestic daily rows between the
+  // two dates, overseas daily rows up to BYMD, 100 at most; domestic minutes
+  // up to FID_INPUT_HOUR_1, 30 at most; overseas minutes NREC at most (120).
+  void setCharts(const std::string& sym, std::vector<Bar> daily, std::vector<Bar> minutes);
+
   // The next n price requests (for that stock code or ticker only, when one
   // is named) are answered with the per-second limit error.
   void limitBurst(int n, const std::string& sym = "");
@@ -86,6 +101,10 @@ class KisServer {
   static constexpr const char* kTokenPath = "/oauth2/tokenP";
   static constexpr const char* kDomesticPath = "/uapi/domestic-stock/v1/quotations/inquire-price";
   static constexpr const char* kOverseasPath = "/uapi/overseas-price/v1/quotations/price";
+  static constexpr const char* kDomesticDailyPath = "/uapi/domestic-stock/v1/quotations/inquire-daily-itemchartprice";
+  static constexpr const char* kDomesticMinutesPath = "/uapi/domestic-stock/v1/quotations/inquire-time-itemchartprice";
+  static constexpr const char* kOverseasDailyPath = "/uapi/overseas-price/v1/quotations/dailyprice";
+  static constexpr const char* kOverseasMinutesPath = "/uapi/overseas-price/v1/quotations/inquire-time-itemchartprice";
 
  private:
   struct Answer {
@@ -99,6 +118,10 @@ class KisServer {
   };
   Answer token(const Request& req);
   Answer price(const Request& req, bool domestic);
+  // Who asks, with mu_ held: an error answer unless a live token of a known
+  // key comes with that key, its secret, trId and the personal customer type.
+  std::optional<Answer> refusal(const Request& req, const char* trId) const;
+  Answer chart(const Request& req);
 
   Now now_;
   std::unique_ptr<httplib::Server> server_;
@@ -114,6 +137,7 @@ class KisServer {
   std::optional<int> announced_;
   std::map<std::string, Json> domestic_;
   std::map<std::string, Json> overseas_;  // "EXCD/SYMB"
+  std::map<std::string, std::pair<std::vector<Bar>, std::vector<Bar>>> charts_;  // daily, minutes
   int burst_ = 0;
   std::string burstSym_;
   std::map<std::string, std::deque<Answer>> pushed_;

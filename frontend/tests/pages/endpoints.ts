@@ -16,7 +16,7 @@ export interface EndpointsFile {
 export function endpointsFile(hosts: Record<string, unknown> = {}): EndpointsFile {
   const dir = mkdtempSync(join(tmpdir(), "tickwell-endpoints-"));
   const path = join(dir, "endpoints.json");
-  writeFileSync(path, JSON.stringify({ coinbaseRest: `http://${CLOSED}`, coinbaseWs: `ws://${CLOSED}`, binanceWs: `ws://${CLOSED}`, binanceRest: `http://${CLOSED}`, ...hosts }));
+  writeFileSync(path, JSON.stringify({ coinbaseRest: `http://${CLOSED}`, coinbaseWs: `ws://${CLOSED}`, binanceWs: `ws://${CLOSED}`, binanceRest: `http://${CLOSED}`, upbitRest: `http://${CLOSED}`, ...hosts }));
   return { path, remove: () => rmSync(dir, { recursive: true, force: true }) };
 }
 
