@@ -7,9 +7,9 @@
 
 #include "base/case_fold.h"
 #include "base/log.h"
+#include "base/unicode_space.h"
 #include "market/feed.h"
 #include "news/fetch.h"
-#include "news/html_text.h"
 
 namespace tw {
 namespace {
@@ -20,23 +20,6 @@ constexpr std::string_view kEcbTag = "ECB · free at ecb.europa.eu";
 
 // Keywords and titles are compared case-folded: "übernahme" finds
 // "ÜBERNAHME der Bank" as "rate" finds "Rates".
-std::string_view trim(std::string_view s) {
-  auto spaceAt = [&](std::size_t i, std::size_t& next) {
-    next = i;
-    return news::isUnicodeSpace(news::nextCodePoint(s, next));
-  };
-  std::size_t next = 0;
-  while (!s.empty() && spaceAt(0, next)) s.remove_prefix(next);
-  // From the end: the start of the last code point, then whether it is a space.
-  while (!s.empty()) {
-    std::size_t start = s.size() - 1;
-    while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80 && s.size() - start < 4) --start;
-    if (!spaceAt(start, next) || next != s.size()) break;
-    s.remove_suffix(s.size() - start);
-  }
-  return s;
-}
-
 // "rate, inflation" → {"rate", "inflation"}: case-folded, trimmed of Unicode
 // white space, no empty ones.
 std::vector<std::string> keywordsOf(const std::string& text) {
@@ -46,8 +29,8 @@ std::vector<std::string> keywordsOf(const std::string& text) {
   while (start <= all.size()) {
     std::size_t comma = all.find(',', start);
     if (comma == std::string::npos) comma = all.size();
-    std::string_view piece = trim(std::string_view(all).substr(start, comma - start));
-    if (!piece.empty()) out.emplace_back(piece);
+    std::string piece = trimUnicodeSpace(std::string_view(all).substr(start, comma - start));
+    if (!piece.empty()) out.push_back(std::move(piece));
     start = comma + 1;
   }
   return out;
