@@ -24,6 +24,7 @@
 #include "desktop/placement.h"
 #include "platform/desktop_platform.h"
 #include "support/loopback_endpoints.h"
+#include "support/program_scenario.h"
 #include "support/temp_dir.h"
 
 namespace tw {
@@ -68,30 +69,15 @@ class HeadlessPlacement : public ::testing::Test {
       std::lock_guard lock(linesM);
       return lines;
     };
-    std::mutex m;
-    std::condition_variable cv;
-    bool started = false;
-    auto sequence = program->options.onStarted;
-    program->options.onStarted = [&] {
-      sequence();
-      std::lock_guard lock(m);
-      started = true;
-      cv.notify_all();
-    };
-    std::thread side([&] {
-      {
-        std::unique_lock lock(m);
-        cv.wait(lock, [&] { return started; });
-      }
-      scenario();
-      // Out of the next test's way: every bar hidden, every strip given back.
-      svc->tasks.stopAll();
-      svc->settingsStore->update([](Settings& s) { s.Hidden = true; });
-      svc->app->runOnUi([this] { svc->applyNow(); });
-      svc->app->quit();
-    });
-    EXPECT_EQ(runProgram(*program), 0);
-    side.join();
+    EXPECT_EQ(test::runScenario(*program,
+                                [&] {
+                                  scenario();
+                                  // Out of the next test's way: every bar hidden, every strip given back.
+                                  svc->tasks.stopAll();
+                                  svc->settingsStore->update([](Settings& s) { s.Hidden = true; });
+                                  svc->app->runOnUi([this] { svc->applyNow(); });
+                                }),
+              0);
     svc = nullptr;
     program.reset();  // an ended program leaves nothing behind for the next
   }

@@ -21,6 +21,7 @@
 #include "platform/json.h"
 #include "platform/linux/wayland_desktop.h"
 #include "support/loopback_endpoints.h"
+#include "support/program_scenario.h"
 #include "support/temp_dir.h"
 #include "virtual_pointer.h"
 
@@ -82,27 +83,12 @@ class WaylandPlacement : public ::testing::Test {
       std::lock_guard lock(linesM);
       return lines;
     };
-    std::mutex m;
-    std::condition_variable cv;
-    bool started = false;
-    auto sequence = program->options.onStarted;
-    program->options.onStarted = [&] {
-      sequence();
-      std::lock_guard lock(m);
-      started = true;
-      cv.notify_all();
-    };
-    std::thread side([&] {
-      {
-        std::unique_lock lock(m);
-        cv.wait(lock, [&] { return started; });
-      }
-      scenario();
-      svc->tasks.stopAll();
-      svc->app->quit();
-    });
-    EXPECT_EQ(runProgram(*program), 0);
-    side.join();
+    EXPECT_EQ(test::runScenario(*program,
+                                [&] {
+                                  scenario();
+                                  svc->tasks.stopAll();
+                                }),
+              0);
     svc = nullptr;
   }
 
